@@ -1,0 +1,33 @@
+#pragma once
+
+#include "foundation/zorutils/vocabulary.h"
+
+/// The trilinear cell and weights of a point, for callers that interpolate arrays of their own.
+struct CellWeights {
+    /// The lowest of the eight cells, and its index in the grid.
+    Vec3i base;
+    int64_t index;
+    /// Per axis, the weights of the next cell and of the base cell.
+    Vector frac;
+    Vector oneMinusFrac;
+    /// Bits 0, 1 and 2: along x, y or z the base is the last cell, and there is no next one to read.
+    int32_t borderFlags;
+};
+
+/// `p` is in cell coordinates, and is clamped into the grid (NaN to 0), which must not be empty.
+inline CellWeights getCellWeights(const Vec3i& res, const Vector& p) {
+    CellWeights weights{};
+    for (int axis = 0; axis < 3; ++axis) {
+        const float x = p[axis] > 0.0f ? p[axis] : 0.0f;
+        if (x >= static_cast<float>(res[axis] - 1)) {
+            weights.borderFlags |= 1 << axis;
+            weights.base[axis] = res[axis] - 1;
+        } else {
+            weights.base[axis] = static_cast<int32_t>(x);
+            weights.frac[axis] = x - static_cast<float>(weights.base[axis]);
+        }
+    }
+    weights.oneMinusFrac = Vector(1.0f) - weights.frac;
+    weights.index = res.indexOf(weights.base);
+    return weights;
+}
