@@ -174,5 +174,7 @@ public:
 };
 
 static_assert(sizeof(ZorvaneFrameData) == 3856);
-static_assert(offsetof(ZorvaneFrameData, resolution) == 1572 && offsetof(ZorvaneFrameData, transform) == 1996 &&
-              offsetof(ZorvaneFrameData, frameTimeStep) == 2044 && offsetof(ZorvaneFrameData, channels) == 2192);
+static_assert(offsetof(ZorvaneFrameData, resolution) == 1572 &&
+              offsetof(ZorvaneFrameData, transform) == 1996 &&
+              offsetof(ZorvaneFrameData, frameTimeStep) == 2044 &&
+              offsetof(ZorvaneFrameData, channels) == 2192);

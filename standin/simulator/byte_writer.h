@@ -15,19 +15,20 @@ using Bytes = std::vector<uint8_t>;
 class ByteWriter {
 public:
     template <class... Values>
-        requires(std::is_trivially_copyable_v<Values> && ...)
-    ByteWriter& put(const Values&... values) {
+    requires(std::is_trivially_copyable_v<Values>&&...) ByteWriter& put(const Values&... values) {
         (putBytes(&values, sizeof values), ...);
         return *this;
     }
 
-    template <std::ranges::contiguous_range Values> ByteWriter& putAll(const Values& values) {
+    template <std::ranges::contiguous_range Values>
+    ByteWriter& putAll(const Values& values) {
         return putBytes(std::ranges::data(values),
                         std::ranges::size(values) * sizeof(std::ranges::range_value_t<Values>));
     }
 
     /// A 32-bit byte count, then the bytes.
-    template <std::ranges::contiguous_range Values> ByteWriter& putCounted(const Values& values) {
+    template <std::ranges::contiguous_range Values>
+    ByteWriter& putCounted(const Values& values) {
         static_assert(sizeof(std::ranges::range_value_t<Values>) == 1);
         return put(static_cast<int32_t>(std::ranges::size(values))).putAll(values);
     }

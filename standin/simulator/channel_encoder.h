@@ -36,8 +36,7 @@ struct ChannelCoding {
 Bytes encodeRun(std::span<const float> values, const ChannelCoding& coding);
 
 /// The stream of a box of values (x fastest), for `SGCompressor<3>`. Zones are slabs along z.
-Bytes encodeBox(std::span<const float> values, std::array<int32_t, 3> size,
-                const ChannelCoding& coding);
+Bytes encodeBox(std::span<const float> values, std::array<int32_t, 3> size, const ChannelCoding& coding);
 
 /// A zlib stream of `bytes`.
 Bytes deflateBytes(std::span<const uint8_t> bytes);

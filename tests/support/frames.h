@@ -47,8 +47,8 @@ inline void setVectorChannels(ZorvaneFrameData& frame, int firstChannel, const V
 }
 
 /// A frame as an import leaves it, with the identity for its transform. It is in no registry.
-inline std::unique_ptr<ZorvaneFrameData> makeFrame(const Vec3i& resolution,
-                                                   const std::vector<std::pair<int, ScalarField>>& channels = {}) {
+inline std::unique_ptr<ZorvaneFrameData>
+makeFrame(const Vec3i& resolution, const std::vector<std::pair<int, ScalarField>>& channels = {}) {
     std::unique_ptr<ZorvaneFrameData> frame(new ZorvaneFrameData);
     if (!frame || !frame->setPlaceholderGridData()) throw std::bad_alloc();
     frame->reset(false);
@@ -60,7 +60,8 @@ inline std::unique_ptr<ZorvaneFrameData> makeFrame(const Vec3i& resolution,
 /// `values` has an element for each particle: a float, a `Vector` or, for IDs, an `int64_t`.
 template <typename Element>
 void setParticleChannel(ZorvaneFramePartSys& system, int channel, const std::vector<Element>& values) {
-    if (!system.setChannelData(channel, values.data(), static_cast<int64_t>(values.size() * sizeof(Element)))) {
+    if (!system.setChannelData(channel, values.data(),
+                               static_cast<int64_t>(values.size() * sizeof(Element)))) {
         throw std::invalid_argument("The values do not fit the particle channel.");
     }
 }
