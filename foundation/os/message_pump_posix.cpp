@@ -1,0 +1,7 @@
+#include "foundation/os/message_pump.h"
+
+namespace os {
+
+void dispatchOneMessage() {}
+
+} // namespace os

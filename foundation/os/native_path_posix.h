@@ -1,0 +1,30 @@
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <string_view>
+
+namespace os {
+
+/// A path with its backslashes turned into slashes, for one call into the system.
+class NativePath {
+public:
+    /// A path that is too long becomes empty, so that the call fails as it does for any bad name.
+    explicit NativePath(std::string_view path) {
+        if (path.size() >= sizeof text) path = {};
+        *std::replace_copy(path.begin(), path.end(), text, '\\', '/') = '\0';
+    }
+
+    operator const char*() const { return text; }
+
+private:
+    char text[PATH_MAX];
+};
+
+/// The last component of a path.
+inline const char* fileNameOf(const char* path) {
+    const size_t separator = std::string_view(path).find_last_of("/\\");
+    return separator == std::string_view::npos ? path : path + separator + 1;
+}
+
+} // namespace os
