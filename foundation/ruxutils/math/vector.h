@@ -87,6 +87,12 @@ constexpr float maxComponent(const Vector& v) {
     return std::max(std::max(v.x, v.y), v.z);
 }
 
+/// 1 / direction in each component, held within `largeFloat`, which so also stands for 1 / 0.
+inline Vector clampedInverse(const Vector& direction) {
+    const auto invert = [](float d) { return std::clamp(1.0f / d, -largeFloat, largeFloat); };
+    return {invert(direction.x), invert(direction.y), invert(direction.z)};
+}
+
 inline bool isFinite(const Vector& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
