@@ -1,0 +1,41 @@
+#pragma once
+
+#include "foundation/zorutils/vocabulary.h"
+
+/// The axes of the faces through which a ray enters and leaves a box.
+struct CrossedFaces {
+    /// The ray starts, or ends, within the box.
+    static constexpr int none = -1;
+
+    int entry = none;
+    int exit = none;
+};
+
+/// A stretch of a ray in one volume's grid coordinates. Its points are origin + t * direction, where t is
+/// the parameter of the world ray that it was made from.
+struct GridRay {
+    Vector origin{};
+    /// Not normalised.
+    Vector direction{};
+    /// Held within `largeFloat` of zero.
+    Vector inverseDirection{};
+    /// Bit i is set when `inverseDirection[i]` is negative.
+    int32_t signMask = 0;
+    float tMin = 0.0f;
+    float tMax = 0.0f;
+
+    GridRay() = default;
+    GridRay(const Vector& origin, const Vector& direction, float tMin, float tMax);
+    /// The world ray carried into grid space.
+    GridRay(const Transform& worldToGrid, const Vector& worldOrigin, const Vector& worldDirection, float tMin,
+            float tMax);
+
+    constexpr Vector pointAt(float t) const { return origin + direction * t; }
+
+    /// Narrows the interval to `box`. A ray that misses it is left with tMin above tMax.
+    CrossedFaces clipTo(const Box& box);
+    /// Whether the interval holds nothing, allowing for rounding.
+    constexpr bool misses() const { return !(tMin <= tMax * 1.000001f); }
+    /// Whether the interval is long enough to be worth shading.
+    constexpr bool hasLength() const { return !misses() && tMax - tMin > 1e-6f; }
+};

@@ -1,0 +1,214 @@
+#pragma once
+
+#include "grid/channel_proxy.h"
+#include "volume/lighting/fire_light_props.h"
+#include "volume/lighting/grid_light_cache.h"
+#include "volume/lighting/illuminator.h"
+#include "volume/transparency_map.h"
+#include "volume/volume_sampler.h"
+
+#include <memory>
+
+/// A displacement of the image in pixels; y grows downwards.
+struct PixelOffset {
+    float x, y;
+};
+
+/// Everything needed to shade one frame of one simulation grid, whatever the renderer.
+///
+/// One thread prepares it: transforms, grid size, parameters and channels, then the passes. While render
+/// threads shade with it, nothing changes but the light cache. It is prepared anew for every frame.
+class VolumeShader : public IZorvaneVolRendSampler {
+public:
+    using Illuminator = ::Illuminator;
+    using IZorGridLightCache = ::IZorGridLightCache;
+    using VectorField = ZORUtils::LargeArray<Vector>;
+
+    VolumeShader();
+    VolumeShader(const VolumeShader&) = delete;
+    VolumeShader& operator=(const VolumeShader&) = delete;
+    ~VolumeShader() override;
+
+    void sampleChannels(const Vector& gridPoint, VolumeSample& out, SampleMask mask,
+                        PointDisplacement* dispOut, float time, SamplerKind samplerKind) const override;
+    Color sampleSelfIllumination(const Vector& gridPoint) const override;
+    Color getEmissionColor(const VolumeSample& sample, float step) const override;
+    Color getDiffuseColor(const VolumeSample& sample) const override;
+    Color getOpacity(const VolumeSample& sample, float step) const override;
+    bool getFireOpacity(const VolumeSample& sample, float step, Color& out) const override;
+    void getGridSize(Vec3i& out) const override { out = resolution; }
+    void getMotionTransforms(Transform& open, Transform& close) const override;
+    IZorGridLightCache* createGridLightCache() override;
+    RuxUtils::ProgressCallback* getProgressCallback() override { return nullptr; }
+    void progressSetText(const char*) override {}
+    bool progressUpdate(int64_t, int64_t) override { return false; }
+    void progressEnd() override {}
+    AColor SampleTexture(TextureMap, const Vector&, const Vector&) const override { return {}; }
+    bool hasTexture(TextureMap) const override { return false; }
+    bool isShadowExcluded(const VolumeShader*) const override { return false; }
+    Vector getVelocity(const Vector&) const override { return {}; }
+    bool marchRay(RaySegment& segment, Illuminator& illuminator, float time, bool first,
+                  Color* outDiffuse) override;
+    void shadeSegment(RaySegment& segment, Illuminator& illuminator, float time, bool stochastic) override;
+    bool integrateSegment(RaySegment& segment, Illuminator& illuminator, float time, bool first) override;
+    INode* getNode(int) const override { return nullptr; }
+    void release() override { releaseVolumeShaderInternal(); }
+
+    // Setting up.
+
+    /// Starts a frame: drops the grids derived from the last one and makes a new light cache, which has no
+    /// cells yet. Negative sizes count as 0.
+    void setGridSize(const Vec3i& size);
+    /// `frameGridTm` is the frame's own transform, from the simulator's object space to the grid.
+    void setTransforms(const Transform& worldToGridAtOpen, const Transform& worldToGridAtClose,
+                       const Transform& frameGridTm);
+    /// Takes the cutter's object-to-world transforms.
+    void setGizmoTransform(const Transform& gizmoOpen, const Transform& gizmoClose);
+    /// Shares `source`, which must have the shader's resolution, and holds a reference to `frame` unless it
+    /// is null. A source that is not present empties the slot.
+    void setChannel(ZorvaneFrameData* frame, ChannelSlot slot, const GridChannelProxy<float>& source);
+    void releaseChannels();
+    void releaseVolumeShaderInternal();
+
+    // The preparation passes. A bool result is true when the user stopped the pass; running out of memory
+    // gives false and no result. A thread count of -1 is the default one.
+
+    /// Bakes the coarse and middle displacement maps into the channels and prepares the fine one.
+    bool calcDisplacementLevels(bool noProgressObject);
+    /// Builds `motionBlurVelocity`.
+    bool prepareMotionBlur(int threads);
+    /// Builds `selfIllumMap` with `reductionVolume` times fewer cells than the grid. The light decays as
+    /// `params.alDecay` says.
+    bool calcSelfIllumMap(float reductionVolume, float multiplier, int threads);
+    /// Turns the fire into at most `maxLights` point lights, the brightest first; 0 keeps them all.
+    bool createAdditionalLights(int maxLights, ZORUtils::ZorArray<FireLightProps>& out, int threads);
+    TransparencyMapResult buildTransparencyMap(int threads);
+
+    // Placement.
+
+    /// World to grid.
+    Transform getTransformAtTime(float time) const;
+    /// Grid to world.
+    Transform getInverseTransformAtTime(float time) const;
+    /// World to the cutter's own space.
+    Transform getGizmoInverseAtTime(float time) const;
+    /// Cells per world unit.
+    float getScaleAtTime(float time) const;
+    /// Whether the liquid fills a world point: by the frame's own liquid channel, or without a frame by the
+    /// surface slot.
+    bool isPointInside(ZorvaneFrameData* frame, const Vector& worldPoint, float time) const;
+
+    // Sampling.
+
+    /// One slot's remapped value. `options` takes the flags that name no slot.
+    float sampleSlot(ChannelSlot slot, const Vector& gridPoint, float time, SampleMask options = {},
+                     SamplerKind samplerKind = ownSampler) const;
+    /// From the texture channels, or else the point's place in the grid from 0 to 1.
+    Vector getUVW(const Vector& gridPoint, SamplerKind samplerKind = ownSampler) const;
+    /// A texture map's colour at a grid point.
+    Color sampleMapAt(TextureMap map, const Vector& gridPoint) const;
+    PointDisplacement getPointDisplacement(const Vector& gridPoint, float time) const;
+    /// Per cell, in grid space. `disp` is the point's displacement if the caller has it, else null.
+    Vector getChannelGradient(const Vector& gridPoint, const PointDisplacement* disp, ChannelSlot slot,
+                              float time) const;
+    /// Moves the point to where the fluid that passes it at `time` is in the frame.
+    void shiftForMotionBlur(Vector& gridPoint, float time) const;
+    /// Whether lighting adds `sampleSelfIllumination`.
+    bool usesSelfIllumination() const { return params.gridSelfShadow && selfIllumMap.present; }
+
+    // Marching.
+
+    /// Starts `segment` on `ray`, with no flag set. Without `clearState` it keeps its stochastic state and
+    /// its last sample.
+    void initRaySegment(RaySegment& segment, const GridRay& ray, bool clearState);
+    /// Gives the segment's current step its emission, its lighting and its output channels.
+    void integrateSample(RaySegment& segment, Illuminator& illuminator, float time, bool stochastic,
+                         float fade, const VolumeSample& sample);
+    /// Adds to `inOutColour` the light that a step of colour `diffuse` scatters, and fills the lighting
+    /// channels.
+    void scatterSample(bool useCache, const Vector& gridPoint, Illuminator& illuminator,
+                       const RaySegment& segment, const Color& diffuse, Color& inOutColour);
+    /// 1 in the body of the grid, falling to 0 at its faces.
+    float getBorderFade(const Vector& gridPoint, float time) const;
+    /// Bends a unit direction by the surface channel's gradient. True when it has visibly changed.
+    bool perturbNormal(const Vector& gridPoint, Vector& normal, float scale, float time) const;
+    /// A world vector as it appears in the image from the segment's current distance.
+    static PixelOffset projectToPixels(const RaySegment& segment, Illuminator& illuminator,
+                                       const Vector& vector);
+
+    // The isosurface.
+
+    /// Finds the first accepted crossing along `ray`, in steps of `step` along its parameter, and leaves its
+    /// distance in `ray.tMax`. The grid's faces close the surface. `cellStepping` also samples at every
+    /// cell plane. `normalOut`, in grid space, and `insideOut`, the side that the ray starts on, may be null.
+    bool findRayInterval(GridRay& ray, Vector* normalOut, Crossings crossings, float step,
+                         SamplerKind samplerKind, bool cellStepping, float time, bool* insideOut) const;
+    /// Narrows the ray's interval, at whose ends the surface channel has the given values, to the crossing.
+    /// Returns it and leaves it in `ray.tMax`.
+    float refineSurfaceCrossing(GridRay& ray, float valueBefore, float valueAfter, Vector* normalOut,
+                                SamplerKind samplerKind, float time) const;
+
+    Flags<ShaderFlag> flags;
+    Flags<NodeFlag> nodeFlags;
+
+    /// Ramps of `rampSize` entries, or null. They belong to the host binding.
+    const Color* emissionColorTable = nullptr;
+    const float* emissionExtinctionTable = nullptr;
+    const Color* diffuseColorTable = nullptr;
+    const float* opacityExtinctionTable = nullptr;
+
+    VolumeShaderParams params;
+    /// From the origin to `resolution`.
+    Box gridBox{};
+    Vec3i resolution{};
+    std::unique_ptr<IZorGridLightCache> lightCache;
+
+    TransparencyMap transparencyMap;
+    /// For each cell, the shift in cells that one frame of motion gives a sample.
+    GridChannelProxy<Color> motionBlurVelocity;
+    GridChannelProxy<Color> selfIllumMap;
+    Vec3i selfIllumRes{};
+    /// Grid cells per cell of the map.
+    float selfIllumScale = 1.0f;
+    /// For each cell the nearest point of the smoothed surface, and the direction out of it. Either is
+    /// empty or has the grid's size.
+    VectorField displacementOffsets;
+    VectorField displacementDirections;
+    /// Where the passes build new grids for the remapped slots.
+    std::array<GridChannelProxy<float>, remappedSlotCount> workChannels;
+
+    /// The mesh that cuts the volume, or null. It belongs to the host binding.
+    ZORUtils::ZorKDTree* cutterTree = nullptr;
+    /// World to cutter, at shutter open and close.
+    Transform gizmoInverse[2] = {Transform::identity(), Transform::identity()};
+    /// Take the cutter's normals to the world, still pointing outwards. They have no offset.
+    Transform gizmoCofactors[2] = {Transform::identity(), Transform::identity()};
+
+    Color idColor{};
+    int32_t renderId = -1;
+    /// Carried for the renderer binding and the host binding; null after a release.
+    void* boundRenderCore = nullptr;
+    void* boundShadeData = nullptr;
+    void* volumeIdentity = nullptr;
+
+    Transform worldToGridOpen, worldToGridClose;
+    Transform gridToWorldOpen, gridToWorldClose;
+    Transform gridTm;
+    /// Over the shutter, grid point p moves through the world by rotationRate * p + translationDelta.
+    Vector translationDelta;
+    Transform rotationRate;
+    /// Cells per world unit.
+    float scaleOpen, scaleClose;
+
+    RuxUtils::EnumArray<ChannelSlot, GridChannelProxy<float>> channels;
+    /// The frames that the channels came from. Each entry holds a reference of the frame registry.
+    RuxUtils::EnumArray<ChannelSlot, ZorvaneFrameData*> channelFrames{};
+    RuxUtils::EnumArray<ChannelSlot, ValueRemap, remappedSlotCount> channelRemap{};
+
+    /// Set by the host binding when the light cache finds no room for its cells.
+    bool outOfMemory = false;
+
+private:
+    void releaseSlot(ChannelSlot slot);
+    void dropDerivedGrids();
+};
