@@ -6,6 +6,8 @@
 #include "foundation/ruxutils/math/color.h"
 #include "foundation/ruxutils/math/transform.h"
 #include "foundation/ruxutils/math/vec3i.h"
+#include "foundation/zorutils/array.h"
+#include "foundation/zorutils/string.h"
 
 using RuxUtils::AColor;
 using RuxUtils::Box;
@@ -20,4 +22,9 @@ using RuxUtils::saturateToInt;
 using RuxUtils::sqr;
 using RuxUtils::Transform;
 using RuxUtils::Vector;
+using ZORUtils::LargeArray;
+using ZORUtils::OwnedArray;
 using ZORUtils::Vec3i;
+using ZORUtils::ZeroedArray;
+using ZORUtils::ZorArray;
+using ZORUtils::ZorString;

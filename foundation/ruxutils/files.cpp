@@ -1,0 +1,62 @@
+#include "foundation/ruxutils/files.h"
+
+#include "foundation/os/folder_listing.h"
+
+namespace RuxUtils {
+
+std::string_view folderOf(std::string_view path) {
+    const size_t separator = path.find_last_of("/\\");
+    return path.substr(0, separator == path.npos ? 0 : separator + 1);
+}
+
+std::string_view fileNameOf(std::string_view path) {
+    return path.substr(folderOf(path).size());
+}
+
+FILE* fopenUtf8(const char* path, const char* mode) {
+    return os::openFile(path, mode);
+}
+
+int32_t statFileUtf8(FileStat* out, const char* path) {
+    return os::statFile(path, *out);
+}
+
+int64_t getFileModificationTime(const char* path) {
+    FileStat status;
+    return path && *path && statFileUtf8(&status, path) == 0 ? status.modificationTime : 0;
+}
+
+StringList& StringList::operator=(StringList&& other) noexcept {
+    items.swap(other.items);
+    return *this;
+}
+
+bool StringList::appendJoined(std::string_view head, std::string_view tail) {
+    char* item = allocateSlots<char>(head.size() + tail.size() + 1);
+    if (!item || !items.append(item)) {
+        heapFree(item);
+        return false;
+    }
+    *std::copy(tail.begin(), tail.end(), std::copy(head.begin(), head.end(), item)) = 0;
+    return true;
+}
+
+void StringList::clear() {
+    for (char* item : items) heapFree(item);
+    items.clear();
+}
+
+bool findFiles(StringList* out, const char* pattern) {
+    os::FolderListing listing(pattern);
+    const char* entry = listing.next();
+    if (!entry) return false;
+    const std::string_view folder = folderOf(pattern);
+    out->clear();
+    for (; entry; entry = listing.next()) {
+        const std::string_view name = entry;
+        if (name != "." && !name.starts_with("..")) out->appendJoined(folder, name);
+    }
+    return true;
+}
+
+} // namespace RuxUtils
