@@ -87,6 +87,13 @@ constexpr float maxComponent(const Vector& v) {
     return std::max(std::max(v.x, v.y), v.z);
 }
 
+/// The unit coordinate axis along which `v` has its smallest magnitude; the first of them on a tie.
+inline Vector leastAlignedAxis(const Vector& v) {
+    const Vector size = absEach(v);
+    if (size.x <= size.y && size.x <= size.z) return {1.0f, 0.0f, 0.0f};
+    return size.y <= size.z ? Vector(0.0f, 1.0f, 0.0f) : Vector(0.0f, 0.0f, 1.0f);
+}
+
 /// 1 / direction in each component, held within `largeFloat`, which so also stands for 1 / 0.
 inline Vector clampedInverse(const Vector& direction) {
     const auto invert = [](float d) { return std::clamp(1.0f / d, -largeFloat, largeFloat); };
