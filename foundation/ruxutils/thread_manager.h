@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/os/thread.h"
+#include "foundation/ruxutils/sync.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace RuxUtils {
@@ -29,13 +29,13 @@ public:
     virtual ~MultiThreadProcedure() = default;
 
     /// Should return soon after `*abort` turns non-zero. `*progress` is this thread's own counter.
-    virtual void run(std::atomic<int32_t>* abort, std::atomic<int32_t>* progress, int threadIndex,
+    virtual void run(InterlockedCounter* abort, InterlockedCounter* progress, int threadIndex,
                      int threadCount) = 0;
 
     virtual const char* getName() const { return nullptr; }
 
-    std::atomic<int32_t> progressCounter = 0;
-    std::atomic<int32_t> abortWord = 0;
+    InterlockedCounter progressCounter;
+    InterlockedCounter abortWord;
 };
 
 /// A pool of reusable worker threads that grows whenever all of them are busy. Any thread may

@@ -29,6 +29,7 @@ private:
         bool aborted = false;
     };
 
+    Gate& arrive();
     void openIfAllArrived();
 
     ZorParallel& owner;

@@ -97,6 +97,7 @@ public:
 private:
     friend class Job;
 
+    void unregister();
     int resolveThreadCount(int threads);
     void makeParkedJobs(int count);
     void makeInlineJob();
