@@ -37,7 +37,8 @@ public:
 
     /// Adds an entry whose key is absent and returns its place; null when memory is short.
     Entry* insert(const Entry& entry) {
-        if ((!slots || load() > maxLoad) && !rehash(slots ? 2 * slotCount : initialCapacity())) return nullptr;
+        if ((!slots || load() > maxLoad) && !rehash(slots ? 2 * slotCount : initialCapacity()))
+            return nullptr;
         Entry* placed = place(entry, Crowding::grow);
         ++used;
         return placed;
@@ -115,7 +116,8 @@ private:
 
         while (wrap(gap - home) >= probeRange) {
             if (moveCloser(gap)) continue;
-            const bool tooCrowded = crowding == Crowding::grow && probeRange >= wideRange && load() >= crowdedLoad;
+            const bool tooCrowded =
+                crowding == Crowding::grow && probeRange >= wideRange && load() >= crowdedLoad;
             if (tooCrowded && rehash(2 * slotCount)) return place(entry, crowding);
             probeRange += probeStep;
         }

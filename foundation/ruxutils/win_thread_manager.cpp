@@ -2,8 +2,8 @@
 
 #include "foundation/os/clock.h"
 #include "foundation/os/message_pump.h"
-#include "foundation/ruxutils/progress_callback.h"
 #include "foundation/ruxutils/debug_print.h"
+#include "foundation/ruxutils/progress_callback.h"
 
 #include <algorithm>
 
@@ -101,7 +101,8 @@ private:
         for (Share& share : shares) {
             share.worker = manager.reserveWorker(callback);
             if (share.worker) continue;
-            for (const Share& earlier : std::span(shares.begin(), &share)) earlier.worker->cancelReservation();
+            for (const Share& earlier : std::span(shares.begin(), &share))
+                earlier.worker->cancelReservation();
             return false;
         }
         return true;
@@ -196,7 +197,8 @@ ThreadData* WinThreadManager::reserveWorker(ProgressCallback* callback) {
 
 ThreadData* WinThreadManager::reserveIdleWorker() {
     const CriticalSectionLock lock(workers.lock);
-    ThreadData** slot = workers.slots.findIf([](ThreadData* worker) { return worker && worker->tryReserve(); });
+    ThreadData** slot =
+        workers.slots.findIf([](ThreadData* worker) { return worker && worker->tryReserve(); });
     return slot ? *slot : nullptr;
 }
 

@@ -20,10 +20,13 @@ public:
     bool isValid() const { return tracking.isValid(); }
 
     void terminateThreads(int force) override;
-    int run(int count, MultiThreadProcedure* procedure, ProgressCallback* callback, int perThreadProgress) override;
+    int run(int count, MultiThreadProcedure* procedure, ProgressCallback* callback,
+            int perThreadProgress) override;
     void setPriority(os::ThreadPriority newPriority) override;
     int runTaskOnThread(ThreadProcedure* task, int64_t argument, int threadIndex) override;
-    int runTask(ThreadProcedure* task, int64_t argument) override { return runTaskOnThread(task, argument, 0); }
+    int runTask(ThreadProcedure* task, int64_t argument) override {
+        return runTaskOnThread(task, argument, 0);
+    }
     void setStackSize(int bytes) override { stackBytes = bytes; }
     int getThreadIndex() override;
     MemoryTrackerTagDataProvider* getMemoryTracker() override { return &tracking; }

@@ -1,7 +1,7 @@
 #include "foundation/zorutils/parallel.h"
 
-#include "foundation/ruxutils/progress_callback.h"
 #include "foundation/ruxutils/debug_print.h"
+#include "foundation/ruxutils/progress_callback.h"
 #include "foundation/zorutils/log.h"
 
 #include <algorithm>
