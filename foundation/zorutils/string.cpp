@@ -83,6 +83,12 @@ ZorString& ZorString::operator=(const ZorString& other) {
 }
 
 ZorString& ZorString::operator=(ZorString&& other) noexcept {
+    if (!other.ownsBlock()) {
+        setLength(0);
+        return *this;
+    }
+    // A wide copy that this string handed out outlives the change of its text.
+    if (ownsBlock()) std::swap(header().wideCopy, other.header().wideCopy);
     std::swap(text, other.text);
     return *this;
 }
