@@ -32,16 +32,17 @@ PStream::Error PStream::ReadBuffer(void* buffer, int byteCount) {
 
 PStream::Error PStream::WritePascalStr(const void* data, int length, int* count) {
     const auto stored = uint16_t(length);
+    const auto shortOf = [count](int wanted) {
+        if (*count >= wanted) return Error();
+        return ErrorRecord::create("PStream::WritePascalStr", errorCode, shortWriteText, *count, wanted);
+    };
     *count = 0;
     if (Error error = Write(&stored, pascalLengthSize, count)) return error;
-    if (*count != pascalLengthSize)
-        return ErrorRecord::create("PStream::WritePascalStr", errorCode, shortWriteText, *count,
-                                   pascalLengthSize);
-    if (stored == 0) return {};
+    if (*count < pascalLengthSize || stored == 0) return shortOf(pascalLengthSize);
     int written = 0;
-    Error error = Write(data, stored, &written);
+    const Error error = Write(data, stored, &written);
     *count += written;
-    return error;
+    return error ? error : shortOf(pascalLengthSize + stored);
 }
 
 PStream::Error PStream::ReadPascalStr(void* buffer, uint16_t* length, int* count) {
