@@ -21,7 +21,9 @@ const std::vector<Vector> cloud = randomPoints(1'000'000, 1);
 const std::vector<Vector> queries = randomPoints(100'000, 2);
 
 struct PointTree : ZorKDTree {
-    PointTree() { benchmark::DoNotOptimize(build(static_cast<int>(cloud.size()), Mode::points, Threads::one)); }
+    PointTree() {
+        benchmark::DoNotOptimize(build(static_cast<int>(cloud.size()), Mode::points, Threads::one));
+    }
     Vector getCenter(int i) const override { return cloud[i]; }
     float distanceSq(int i, const Vector& point) const override { return lengthSqr(cloud[i] - point); }
 };
@@ -32,7 +34,8 @@ struct CloudAdaptor {
     bool kdtree_get_bbox(auto&) const { return false; }
 } const adaptor;
 
-using Yardstick = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, CloudAdaptor>, CloudAdaptor, 3>;
+using Yardstick =
+    nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, CloudAdaptor>, CloudAdaptor, 3>;
 
 const bench::Comparison building(
     "kd_build_vs_nanoflann", 1.5,
@@ -49,7 +52,8 @@ const bench::Comparison searching(
         static const PointTree tree;
         ZorKDTree::PT results[neighbours];
         for (auto _ : state)
-            for (const Vector& query : queries) benchmark::DoNotOptimize(tree.findNearest(query, results, neighbours, 1e17f));
+            for (const Vector& query : queries)
+                benchmark::DoNotOptimize(tree.findNearest(query, results, neighbours, 1e17f));
     },
     [](benchmark::State& state) {
         static const Yardstick tree(3, adaptor);

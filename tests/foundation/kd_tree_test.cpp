@@ -22,7 +22,8 @@ struct Ellipsoids : ZorKDTree {
     bool reportProgress(int progress) override { return onProgress && onProgress(progress); }
 
     HitKind intersectObject(int i, Ray& ray, float) const override {
-        const Vector o = inverses[i].transformPoint(ray.origin), d = inverses[i].transformVector(ray.direction);
+        const Vector o = inverses[i].transformPoint(ray.origin),
+                     d = inverses[i].transformVector(ray.direction);
         const float room = lengthSqr(d) - lengthSqr(cross(o, d));
         if (!(room >= 0)) return HitKind::none;
         for (const HitKind kind : {HitKind::front, HitKind::back}) {
@@ -38,7 +39,9 @@ struct Ellipsoids : ZorKDTree {
         shapes.push_back(shape);
         inverses.push_back(shape.inverse());
     }
-    void addSphere(const Vector& center, float radius) { add(Transform::scaling(Vector(radius)).then(Transform::translation(center))); }
+    void addSphere(const Vector& center, float radius) {
+        add(Transform::scaling(Vector(radius)).then(Transform::translation(center)));
+    }
     void addCloud(int count, float radius) {
         test::Random random(7);
         while (count-- > 0) addSphere(random.point(), radius);
@@ -76,14 +79,17 @@ void expectRaysMatchBruteForce(const Ellipsoids& tree) {
     test::Random random;
     int hits = 0;
     for (int trial = 0; trial < 300; ++trial) {
-        const Vector direction = trial % 5 == 0 ? Vector(-0.0f, trial % 2 ? 1.0f : -2.0f, 0.0f) : random.direction() * 3.0f;
-        const ZorKDTree::Ray start(random.point(-0.1f, 1.1f), direction, 0.01f, trial % 3 ? largeFloat : 0.1f);
+        const Vector direction =
+            trial % 5 == 0 ? Vector(-0.0f, trial % 2 ? 1.0f : -2.0f, 0.0f) : random.direction() * 3.0f;
+        const ZorKDTree::Ray start(random.point(-0.1f, 1.1f), direction, 0.01f,
+                                   trial % 3 ? largeFloat : 0.1f);
         const bool choosy = trial % 2;
         ZorKDTree::Ray expected = start, ray = start;
         HitKind expectedKind = HitKind::none, kind = HitKind::none;
         for (int i = 0; i < tree.count(); ++i) {
             if (choosy && i % 3 == 0) continue;
-            if (const HitKind found = tree.intersectObject(i, expected, 0); found != HitKind::none) expectedKind = found;
+            if (const HitKind found = tree.intersectObject(i, expected, 0); found != HitKind::none)
+                expectedKind = found;
         }
         Choosy control;
         hits += tree.traceRay(ray, choosy ? &control : nullptr, 0, &kind) != ZorKDTree::noObject;
@@ -101,14 +107,16 @@ void expectNearestMatchBruteForce(const Ellipsoids& tree) {
         ZorKDTree::Skip skip(tree.findLeaf(point).objects().front());
         std::vector<float> expected;
         for (int i = 0; i < tree.count(); ++i)
-            if (const float d = tree.distanceSq(i, point); d <= radius * radius && i != skip.index) expected.push_back(d);
+            if (const float d = tree.distanceSq(i, point); d <= radius * radius && i != skip.index)
+                expected.push_back(d);
         std::sort(expected.begin(), expected.end());
         const int wanted = 1 + trial % 12;
         expected.resize(std::min<size_t>(expected.size(), wanted));
 
         ZorKDTree::PT results[12];
         std::vector<float> found(tree.findNearest(point, results, wanted, radius, &skip));
-        std::transform(results, results + found.size(), found.begin(), [](auto entry) { return entry.distSq; });
+        std::transform(results, results + found.size(), found.begin(),
+                       [](auto entry) { return entry.distSq; });
         std::sort(found.begin(), found.end());
         ASSERT_EQ(found, expected) << "point " << trial;
     }
@@ -131,7 +139,8 @@ size_t expectConeMatchesBruteForce(const Ellipsoids& tree, ZorKDTree::Ray ray) {
     for (int i = 0; i < tree.count(); ++i) {
         const Vector offset = tree.getCenter(i) - ray.origin;
         const float t = dot(offset, ray.direction) * ray.invLenSq;
-        if (t <= ray.tmin || t > ray.tmax || lengthSqr(offset - ray.direction * t) > sqr(ray.coneRadius(t))) continue;
+        if (t <= ray.tmin || t > ray.tmax || lengthSqr(offset - ray.direction * t) > sqr(ray.coneRadius(t)))
+            continue;
         expected.push_back(i);
         nearest = std::min(nearest, t);
     }
@@ -160,7 +169,8 @@ TEST(KDTree, LongDiagonalObjectsAreSplitByAPlane) {
     test::Random random;
     const Vector u = normalize(Vector(1, -1, 0)), v = normalize(Vector(1, 1, -2));
     for (int i = 0; i < 400; ++i)
-        tree.add({{u * 0.01f, v * 0.01f, Vector(0.6f)}, Vector(0.5f) + u * random.uniform(-0.4f, 0.4f) + v * random.uniform(-0.4f, 0.4f)});
+        tree.add({{u * 0.01f, v * 0.01f, Vector(0.6f)},
+                  Vector(0.5f) + u * random.uniform(-0.4f, 0.4f) + v * random.uniform(-0.4f, 0.4f)});
     ASSERT_TRUE(tree.make(Mode::transformed));
     EXPECT_EQ(tree.root().axis, ZorKDTree::KDNode::planeAxis);
     expectRaysMatchBruteForce(tree);
@@ -185,7 +195,8 @@ TEST(KDTree, ConesOfferEachObjectOnce) {
     for (const Mode mode : {Mode::points, Mode::boxes}) {
         // A lattice of odd width puts centres exactly on splits.
         Ellipsoids tree;
-        for (int i = 0; i < 11 * 11 * 11; ++i) tree.addSphere(Vec3i(i % 11, i / 11 % 11, i / 121).toVector(), 0.25f);
+        for (int i = 0; i < 11 * 11 * 11; ++i)
+            tree.addSphere(Vec3i(i % 11, i / 11 % 11, i / 121).toVector(), 0.25f);
         ASSERT_TRUE(tree.make(mode));
 
         // This one grazes a face, and meets no corner or edge.
@@ -195,7 +206,8 @@ TEST(KDTree, ConesOfferEachObjectOnce) {
 
         test::Random random;
         for (int trial = 0; trial < 200; ++trial) {
-            ZorKDTree::Ray ray(random.point(-2, 12), random.direction() * 2.0f, random.uniform(), random.uniform(1, 9));
+            ZorKDTree::Ray ray(random.point(-2, 12), random.direction() * 2.0f, random.uniform(),
+                               random.uniform(1, 9));
             ray.radius0 = random.uniform(-1, 1);
             ray.slope = random.uniform(-0.3f, 0.3f);
             expectConeMatchesBruteForce(tree, ray);
@@ -211,7 +223,8 @@ TEST(KDTree, InsideMeansUnderABackSide) {
     test::Random random;
     for (int trial = 0; trial < 500; ++trial) {
         const Vector p = random.point(-0.5f, 3.5f);
-        EXPECT_EQ(tree.isInside(p), length(p - Vector(std::round(p.x), std::round(p.y), std::round(p.z))) < 0.4f);
+        EXPECT_EQ(tree.isInside(p),
+                  length(p - Vector(std::round(p.x), std::round(p.y), std::round(p.z))) < 0.4f);
     }
 }
 
@@ -222,9 +235,13 @@ TEST(KDTree, SmallOrInseparableSetsStayOneLeaf) {
         float spacing, radius;
         bool leaf;
     };
-    for (const auto [mode, count, spacing, radius, leaf] :
-         {Case{Mode::boxes, 0, 1, 0.1f, true}, {Mode::boxes, 15, 1, 0.1f, true}, {Mode::boxes, 16, 1, 0.1f, false},
-          {Mode::boxes, 40, 1, 100, true}, {Mode::points, 31, 1, 0, true}, {Mode::points, 32, 1, 0, false}, {Mode::points, 99, 0, 0, true}}) {
+    for (const auto [mode, count, spacing, radius, leaf] : {Case{Mode::boxes, 0, 1, 0.1f, true},
+                                                            {Mode::boxes, 15, 1, 0.1f, true},
+                                                            {Mode::boxes, 16, 1, 0.1f, false},
+                                                            {Mode::boxes, 40, 1, 100, true},
+                                                            {Mode::points, 31, 1, 0, true},
+                                                            {Mode::points, 32, 1, 0, false},
+                                                            {Mode::points, 99, 0, 0, true}}) {
         Ellipsoids tree;
         for (int i = 0; i < count; ++i) tree.addSphere({spacing * static_cast<float>(i), 0, 0}, radius);
         ASSERT_TRUE(tree.make(mode));
