@@ -97,6 +97,18 @@ public:
         return true;
     }
 
+    /// As `append`, but the array stays as it was when memory runs out. For lists that own what they hold.
+    [[nodiscard]] bool appendOrKeep(T value) {
+        if (used == slots) {
+            ZorArray grown;
+            if (used == maxIndex || !grown.reserveExact(withSlack(used + 1))) return false;
+            relocate(grown.elements, elements, size_t(used));
+            std::swap(elements, grown.elements);
+            std::swap(slots, grown.slots);
+        }
+        return append(std::move(value));
+    }
+
     /// Adds copies of `source` at the end. It may lie inside this array.
     [[nodiscard]] bool appendAll(std::span<const T> source) {
         const T* from = source.data();

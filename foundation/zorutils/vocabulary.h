@@ -20,6 +20,7 @@ using RuxUtils::mix;
 using RuxUtils::pi;
 using RuxUtils::saturateToInt;
 using RuxUtils::sqr;
+using RuxUtils::toIntOrLowest;
 using RuxUtils::Transform;
 using RuxUtils::Vector;
 using ZORUtils::LargeArray;

@@ -36,4 +36,10 @@ constexpr int32_t saturateToInt(double value) {
     return value < 0 ? Limits::min() : 0;
 }
 
+/// `value` truncated toward zero. NaN, and a value outside the range of int32, give the lowest int32.
+constexpr int32_t toIntOrLowest(double value) {
+    using Limits = std::numeric_limits<int32_t>;
+    return value > Limits::min() && value < Limits::max() + 1.0 ? static_cast<int32_t>(value) : Limits::min();
+}
+
 } // namespace RuxUtils

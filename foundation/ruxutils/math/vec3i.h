@@ -23,6 +23,12 @@ struct Vec3i {
     constexpr int64_t cellCount() const { return int64_t{x} * y * z; }
     /// Where `cell` lies in a grid of this resolution; x runs fastest.
     constexpr int64_t indexOf(const Vec3i& cell) const { return (int64_t{cell.z} * y + cell.y) * x + cell.x; }
+    /// The inverse of `indexOf`, for a grid that has cells.
+    constexpr Vec3i cellAt(int64_t index) const {
+        const int64_t row = index / x;
+        return {static_cast<int32_t>(index % x), static_cast<int32_t>(row % y),
+                static_cast<int32_t>(row / y)};
+    }
     /// Whether a grid of this resolution has `cell`.
     constexpr bool holds(const Vec3i& cell) const {
         return cell.x >= 0 && cell.x < x && cell.y >= 0 && cell.y < y && cell.z >= 0 && cell.z < z;

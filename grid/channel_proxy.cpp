@@ -1,0 +1,63 @@
+#include "grid/channel_proxy.h"
+
+namespace {
+
+/// Whether the cells of such a grid can be counted, in bytes too, without overflow.
+bool isCountable(const Vec3i& res) {
+    constexpr double mostCells = 0x1p56;
+    return res.x >= 0 && res.y >= 0 && res.z >= 0 && static_cast<double>(res.x) * res.y * res.z <= mostCells;
+}
+
+} // namespace
+
+template <typename T>
+GridChannelProxy<T>& GridChannelProxy<T>::operator=(const GridChannelProxy& other) {
+    if (data == other.data) return *this;
+    release();
+    data = other.data;
+    present = other.present;
+    min = other.min;
+    max = other.max;
+    if (data) ++data->refCount;
+    return *this;
+}
+
+template <typename T>
+bool GridChannelProxy<T>::newData() {
+    data = new GridChannelData<T>;
+    return data != nullptr;
+}
+
+template <typename T>
+bool GridChannelProxy<T>::allocate(const Vec3i& res) {
+    const Vec3i size = res; // `res` may lie in the record that is about to go.
+    release();
+    if (!newData()) return false;
+    data->refCount = 1;
+    data->res = size;
+    present = isCountable(size) && data->cells.setExactSize(size.cellCount());
+    return present;
+}
+
+template <typename T>
+void GridChannelProxy<T>::release() {
+    if (data && --data->refCount == 0) {
+        data->freeCells();
+        delete data;
+    }
+    data = nullptr;
+    present = false;
+    unsetRange();
+}
+
+template <typename T>
+void GridChannelProxy<T>::unsetRange() {
+    min = unsetMin<T>;
+    max = unsetMax<T>;
+    if (!data) return;
+    data->min = min;
+    data->max = max;
+}
+
+template struct GridChannelProxy<float>;
+template struct GridChannelProxy<Color>;
