@@ -1,9 +1,9 @@
 #include "foundation/ruxutils/string_ref.h"
 
 #include "foundation/ruxutils/heap.h"
+#include "foundation/ruxutils/text.h"
 
 #include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -12,17 +12,13 @@ int32_t blockSizeFor(int64_t length) {
     return length >= 0 && length < INT32_MAX ? static_cast<int32_t>(length + 1) : 0;
 }
 
-void copyText(char* target, std::string_view source, size_t mostCharacters) {
-    target[source.copy(target, mostCharacters)] = '\0';
-}
-
 } // namespace
 
 RuxoStringRef::RuxoStringRef(const char* source) {
     if (!source) return;
-    const size_t length = std::strlen(source);
-    record = newRecord(blockSizeFor(static_cast<int64_t>(length)));
-    if (text()) copyText(text(), source, length);
+    const int32_t size = blockSizeFor(static_cast<int64_t>(std::strlen(source)));
+    record = newRecord(size);
+    if (text()) copyStringN(text(), source, size);
 }
 
 void RuxoStringRef::resize(int32_t length, bool keepText) {
@@ -33,7 +29,7 @@ void RuxoStringRef::resize(int32_t length, bool keepText) {
     }
     const RuxoStringRef shared = std::move(*this);
     record = newRecord(size);
-    if (keepText && text() && shared.text()) copyText(text(), shared.text(), static_cast<size_t>(length));
+    if (keepText && text() && shared.text()) copyStringN(text(), shared.text(), size);
 }
 
 void RuxoStringRef::release() {
