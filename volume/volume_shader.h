@@ -100,7 +100,7 @@ public:
 
     // Sampling.
 
-    /// One slot's remapped value. `options` takes the flags that name no slot.
+    /// The remapped value of a slot that a `VolumeSample` holds. `options` takes the flags that name no slot.
     float sampleSlot(ChannelSlot slot, const Vector& gridPoint, float time, SampleMask options = {},
                      SamplerKind samplerKind = ownSampler) const;
     /// From the texture channels, or else the point's place in the grid from 0 to 1.
@@ -113,6 +113,10 @@ public:
                               float time) const;
     /// Moves the point to where the fluid that passes it at `time` is in the frame.
     void shiftForMotionBlur(Vector& gridPoint, float time) const;
+    /// Whether a map or a ramp says how opaque the fire is.
+    bool hasFireOpacitySource() const { return emissionExtinctionTable || flags.has(ShaderFlag::fireOpacityFromMap); }
+    /// Whether the fire shows, and in the given way.
+    bool showsFireAs(FireOpacityMode mode) const { return flags.has(ShaderFlag::emission) && params.fireOpacityMode == mode; }
     /// Whether lighting adds `sampleSelfIllumination`.
     bool usesSelfIllumination() const { return params.gridSelfShadow && selfIllumMap.present; }
 

@@ -125,6 +125,8 @@ public:
 
     bool wants(OutputChannel channel) const { return (channelRequests & bitOf(channel)) != 0; }
     void request(OutputChannel channel) { channelRequests |= bitOf(channel); }
+    /// Wraps around, since the index may hold a hash.
+    void advanceSampleIndex() { sampleIndex = static_cast<int32_t>(static_cast<uint32_t>(sampleIndex) + 1); }
     /// Stores `value` if the channel is requested.
     void offer(OutputChannel channel, const Color& value) {
         if (wants(channel)) channelValue[channel] = value;

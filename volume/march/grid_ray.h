@@ -38,4 +38,12 @@ struct GridRay {
     constexpr bool misses() const { return !(tMin <= tMax * 1.000001f); }
     /// Whether the interval is long enough to be worth shading.
     constexpr bool hasLength() const { return !misses() && tMax - tMin > 1e-6f; }
+
+    /// `step`, raised if need be so that adding it changes every t of the interval. 0 when it is not
+    /// positive, or nothing finite will do.
+    float usableStep(float step) const {
+        const float least = std::max(std::abs(tMin), std::abs(tMax)) * std::numeric_limits<float>::epsilon();
+        const float raised = std::max(least, step);
+        return step > 0.0f && std::isfinite(raised) ? raised : 0.0f;
+    }
 };

@@ -1,0 +1,57 @@
+#include "volume/lighting/cell_lighting.h"
+
+namespace {
+
+/// Gives a variable a value until the scope ends.
+template <typename T>
+class ValueRestoreGuard {
+public:
+    ValueRestoreGuard(T& variable, T value) : variable(variable), saved(variable) { variable = value; }
+    ValueRestoreGuard(const ValueRestoreGuard&) = delete;
+    ValueRestoreGuard& operator=(const ValueRestoreGuard&) = delete;
+    ~ValueRestoreGuard() { variable = saved; }
+
+private:
+    T& variable;
+    const T saved;
+};
+
+Color withFireLight(const VolumeShader& shader, const Vector& gridPoint, const Color& light) {
+    return shader.usesSelfIllumination() ? light + shader.sampleSelfIllumination(gridPoint) : light;
+}
+
+} // namespace
+
+uint32_t cellSeed(int64_t cellIndex) {
+    const uint32_t square = sqr(static_cast<uint32_t>(cellIndex));
+    const uint32_t mixed = (((square >> 16) ^ square) >> 7) ^ (((square << 3) ^ square) << 10) ^ square;
+    const uint32_t first = mixed * 1103515245u - 865315532u;
+    const uint32_t second = first * 1103515245u + 12345u;
+    return (first >> 16) + (second & 0xFFFF0000u);
+}
+
+CellLighting::CellLighting(const VolumeShader& shader, Illuminator& illuminator)
+    : shader(shader), illuminator(illuminator), filter(clampOrLow(1.0f - shader.params.subRed, 0.001f, 1.0f)),
+      wasBypassing(illuminator.rayState.has(RayState::bypassLightCache)) {
+    illuminator.rayState.set(RayState::bypassLightCache);
+}
+
+CellLighting::~CellLighting() {
+    illuminator.rayState.set(RayState::bypassLightCache, wasBypassing);
+}
+
+std::optional<Color> CellLighting::light(const CellCorner& corner, RuxUtils::LightingResult* lightSelects) {
+    constexpr float brightest = 1e20f;
+    constexpr Flags<RayState> cellState = {RayState::probeEnclosingVolumes, RayState::freshPrimary};
+    const ValueRestoreGuard state(illuminator.rayState, illuminator.rayState | cellState);
+    const ValueRestoreGuard index(illuminator.sampleIndex, static_cast<int32_t>(cellSeed(corner.index)));
+
+    const Vector point = corner.cell.toVector();
+    const Color arriving = illuminator.illuminate(point, Color(filter), nullptr, lightSelects) * gain();
+    if (arriving.sum() > brightest) return {};
+    return withFireLight(shader, point, arriving);
+}
+
+Color lightWithoutCells(const VolumeShader& shader, const Vector& gridPoint, Illuminator& illuminator) {
+    return withFireLight(shader, gridPoint, illuminator.illuminate(gridPoint, Color(1.0f), nullptr, nullptr));
+}

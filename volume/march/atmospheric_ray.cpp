@@ -1,0 +1,37 @@
+#include "volume/march/atmospheric_ray.h"
+
+#include "volume/march/integrators.h"
+
+namespace {
+
+/// Raises the volumes' own colour, as it is before their opacity weighs it, to `power`.
+Color applyPower(const ShadedRay& shaded, float power) {
+    Color colour = shaded.colour;
+    if (power == 1.0f || shaded.opacity.sum() < 1e-6f) return colour;
+    for (int channel = 0; channel < 3; ++channel) {
+        const float opacity = shaded.opacity[channel];
+        if (opacity > 0.0f && colour[channel] > 0.0f) colour[channel] = std::pow(colour[channel] / opacity, power) * opacity;
+    }
+    return colour;
+}
+
+} // namespace
+
+int shadeAtmosphericRay(VolumeFinder* volumeTree, const Vector& p0, const Vector& p1, Color* inOutColour,
+                        Color& outOpacity, Illuminator& illuminator, float time,
+                        std::span<VolumeShader* const> shaders, bool ownShadow, float power, int samples) {
+    outOpacity = {};
+    const RayPurpose colourPurpose = samples > 0 ? RayPurpose::sampledColour : RayPurpose::colour;
+    SegmentBuilder segments(inOutColour ? colourPurpose : RayPurpose::shadow, illuminator, volumeTree, time);
+    segments.buildSegments(shaders, p0, p1);
+    if (segments.segmentCount() == 0) return 0;
+
+    if (!inOutColour) {
+        outOpacity = shadeAlpha(segments, illuminator, time, ownShadow);
+        return 1;
+    }
+    const ShadedRay shaded = samples > 0 ? shadeSampled(segments, illuminator, time, samples) : shade(segments, illuminator, time);
+    outOpacity = shaded.opacity;
+    *inOutColour = *inOutColour * transparencyOf(shaded.opacity) + applyPower(shaded, power);
+    return segments.segmentCount();
+}
