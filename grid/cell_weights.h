@@ -31,3 +31,33 @@ inline CellWeights getCellWeights(const Vec3i& res, const Vector& p) {
     weights.index = res.indexOf(weights.base);
     return weights;
 }
+
+/// One of the cells around a point, with its trilinear weight.
+struct CellCorner {
+    Vec3i cell;
+    int64_t index;
+    float weight;
+};
+
+/// The up to eight cells of `weights` that lie in the grid, x fastest.
+class CellCorners {
+public:
+    CellCorners(const Vec3i& res, const CellWeights& weights) {
+        const Vector share[2] = {weights.oneMinusFrac, weights.frac};
+        const int64_t layer = int64_t{res.x} * res.y;
+#pragma GCC unroll 8
+        for (int corner = 0; corner < 8; ++corner) {
+            if (corner & weights.borderFlags) continue;
+            const Vec3i step(corner & 1, corner >> 1 & 1, corner >> 2);
+            corners[count++] = {weights.base + step, weights.index + step.x + step.y * res.x + step.z * layer,
+                                share[step.x].x * share[step.y].y * share[step.z].z};
+        }
+    }
+
+    const CellCorner* begin() const { return corners; }
+    const CellCorner* end() const { return corners + count; }
+
+private:
+    CellCorner corners[8];
+    int count = 0;
+};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/zorutils/array.h"
+#include "foundation/zorutils/vocabulary.h"
 
 /// One bit for each cell, set where nothing around the cell can show, so that the march skips it.
 struct TransparencyMap {
@@ -8,7 +8,7 @@ struct TransparencyMap {
 
     /// 0 while there is no map.
     int64_t cellCount = 0;
-    ZORUtils::LargeArray<uint32_t> bits;
+    LargeArray<uint32_t> bits;
 
     bool isPresent() const { return cellCount > 0; }
     bool isTransparent(int64_t cell) const {

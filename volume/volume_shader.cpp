@@ -20,7 +20,7 @@ IZorGridLightCache* VolumeShader::createGridLightCache() {
 void VolumeShader::setGridSize(const Vec3i& size) {
     flags.set(ShaderFlag::gridSetUp);
     resolution = maxEach(size, Vec3i(0));
-    ZORUtils::logMessage("VolumeShader::setGridSize: %d %d %d\n", resolution.x, resolution.y, resolution.z);
+    logMessage("VolumeShader::setGridSize: %d %d %d\n", resolution.x, resolution.y, resolution.z);
     gridBox = {Vector{}, resolution.toVector()};
     dropDerivedGrids();
     lightCache.reset(createGridLightCache());
@@ -29,7 +29,7 @@ void VolumeShader::setGridSize(const Vec3i& size) {
 void VolumeShader::setChannel(ZorvaneFrameData* frame, ChannelSlot slot, const GridChannelProxy<float>& source) {
     // The new holds come first: the slot may be all that keeps the source or its frame alive.
     const GridChannelProxy<float> shared = source;
-    ZorvaneFrameData* const held = frame && shared.present ? ADDREF(frame) : nullptr;
+    ZorvaneFrameData* const held = frame && shared.present ? registerFrameData(frame) : nullptr;
     releaseSlot(slot);
     if (!shared.present) return;
     channels[slot] = shared;
@@ -38,7 +38,7 @@ void VolumeShader::setChannel(ZorvaneFrameData* frame, ChannelSlot slot, const G
 
 void VolumeShader::releaseSlot(ChannelSlot slot) {
     channels[slot].release();
-    if (channelFrames[slot]) RELEASE(channelFrames[slot]);
+    releaseFrameData(channelFrames[slot]);
     channelFrames[slot] = nullptr;
 }
 
@@ -59,7 +59,7 @@ void VolumeShader::dropDerivedGrids() {
 }
 
 void VolumeShader::releaseVolumeShaderInternal() {
-    if (flags.has(ShaderFlag::gridSetUp)) ZORUtils::logMessage("VolumeShader::releaseVolumeShaderInternal\n");
+    if (flags.has(ShaderFlag::gridSetUp)) logMessage("VolumeShader::releaseVolumeShaderInternal\n");
     dropDerivedGrids();
     releaseChannels();
     channelRemap.fill({});

@@ -22,7 +22,7 @@ class VolumeShader : public IZorvaneVolRendSampler {
 public:
     using Illuminator = ::Illuminator;
     using IZorGridLightCache = ::IZorGridLightCache;
-    using VectorField = ZORUtils::LargeArray<Vector>;
+    using VectorField = LargeArray<Vector>;
 
     VolumeShader();
     VolumeShader(const VolumeShader&) = delete;
@@ -81,7 +81,7 @@ public:
     /// `params.alDecay` says.
     bool calcSelfIllumMap(float reductionVolume, float multiplier, int threads);
     /// Turns the fire into at most `maxLights` point lights, the brightest first; 0 keeps them all.
-    bool createAdditionalLights(int maxLights, ZORUtils::ZorArray<FireLightProps>& out, int threads);
+    bool createAdditionalLights(int maxLights, ZorArray<FireLightProps>& out, int threads);
     TransparencyMapResult buildTransparencyMap(int threads);
 
     // Placement.

@@ -8,8 +8,8 @@ void ZorGridLightCacheBasic::reset() {
 
 bool ZorGridLightCacheBasic::allocateGridLightCache(const VolumeShader&, const Vec3i& resolution) {
     const int64_t count = resolution.cellCount();
-    if (cells.RESIZE(count, CachedLight())) return true;
-    ZORUtils::logMessage("ZorGridLightCacheBasic::allocateGridLightCache: Not enough memory for the Volume Light Cache! Requested %.0f\n",
+    if (cells.setExactSize(count, CachedLight())) return true;
+    logMessage("ZorGridLightCacheBasic::allocateGridLightCache: Not enough memory for the Volume Light Cache! Requested %.0f\n",
                          static_cast<double>(count));
     return false;
 }

@@ -14,5 +14,5 @@ private:
     /// Nothing when one of the cells is too bright to be cached.
     std::optional<Color> blendCells(const VolumeShader& shader, const Vector& gridPoint, Illuminator& illuminator);
 
-    ZORUtils::LargeArray<CachedLight> cells;
+    LargeArray<CachedLight> cells;
 };

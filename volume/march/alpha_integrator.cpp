@@ -39,13 +39,13 @@ public:
 
     Color opacity() const {
         Color passed = transmittance;
-        if (depth.maxComponent() < 1e-12f) return transparencyOf(passed);
+        if (depth.maxComponent() < 1e-12f) return opacityOf(passed);
         for (int channel = 0; channel < 3; ++channel) {
             if (!(depth[channel] > 0.0f)) continue;
             const float albedo = albedoSum[channel] / depth[channel];
             passed[channel] *= scatteredTransmittance(depth[channel], albedo, incoming(albedo));
         }
-        return transparencyOf(passed);
+        return opacityOf(passed);
     }
 
 private:
@@ -57,7 +57,7 @@ private:
     bool marchThrough(RaySegment& segment, Color* outDiffuse, Visit visit) {
         for (int step = 0; !segment.isFinished(); ++step) {
             if (step == maxIntegrationSteps) {
-                ZORUtils::logMessage("#::Shade - alpha cycle! pt:%f %f t:%f\n", illuminator.pixelX, illuminator.pixelY, segment.t());
+                logMessage("#::Shade - alpha cycle! pt:%f %f t:%f\n", illuminator.pixelX, illuminator.pixelY, segment.t());
                 break;
             }
             if (segment.shader->marchRay(segment, illuminator, time, step == 0, outDiffuse) && !visit()) return false;

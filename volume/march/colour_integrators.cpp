@@ -32,7 +32,7 @@ private:
     bool visitUpTo(float limit, Visit& visit) {
         for (int round = 0; count > 0; ++round) {
             if (round == maxIntegrationSteps) {
-                ZORUtils::logMessage("#::Shade - color cycle! pt:%f %f \n", illuminator.pixelX, illuminator.pixelY);
+                logMessage("#::Shade - color cycle! pt:%f %f \n", illuminator.pixelX, illuminator.pixelY);
                 break;
             }
             illuminator.advanceSampleIndex();
@@ -145,7 +145,7 @@ ShadedRay shade(const SegmentBuilder& segments, Illuminator& illuminator, float 
         return false;
     });
 
-    result.opacity = transparencyOf(transmittance);
+    result.opacity = opacityOf(transmittance);
     channels.deliver(result.opacity, 1.0f);
     return result;
 }

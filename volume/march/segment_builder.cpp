@@ -35,7 +35,7 @@ public:
         lastHit.index = tree.traceRay(ray, &lastHit, time, &kind);
         if (lastHit.index == ZorKDTree::noObject) return false;
         if (hits > suspiciousHits)
-            ZORUtils::logMessage("#BuildSegments: potential infinite loop gmaxt:%g trg:%d\n", ray.tmax, lastHit.index);
+            logMessage("#BuildSegments: potential infinite loop gmaxt:%g trg:%d\n", ray.tmax, lastHit.index);
         return hits++ <= maxHits;
     }
 
@@ -49,7 +49,7 @@ private:
             ray.tmin = ray.tmax;
             return;
         }
-        ZORUtils::logMessage("#BuildSegments: potential infinite loop mint>=maxt: %g %g \n", ray.tmin, ray.tmax);
+        logMessage("#BuildSegments: potential infinite loop mint>=maxt: %g %g \n", ray.tmin, ray.tmax);
         ray.tmin += ray.tmax * 1e-6f;
     }
 

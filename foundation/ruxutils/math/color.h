@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ruxutils/math/scalar.h"
+#include "foundation/ruxutils/math/vector.h"
 
 #include <algorithm>
 
@@ -43,6 +43,38 @@ static_assert(sizeof(Color) == 12);
 
 constexpr Color operator*(float s, const Color& c) {
     return c * s;
+}
+
+constexpr Color toColor(const Vector& v) {
+    return {v.x, v.y, v.z};
+}
+
+constexpr Vector toVector(const Color& c) {
+    return {c.r, c.g, c.b};
+}
+
+constexpr Color minEach(const Color& a, const Color& b) {
+    return {std::min(a.r, b.r), std::min(a.g, b.g), std::min(a.b, b.b)};
+}
+
+/// 0 in each channel that is negative or not a number.
+constexpr Color positivePart(const Color& c) {
+    return {std::max(0.0f, c.r), std::max(0.0f, c.g), std::max(0.0f, c.b)};
+}
+
+/// The complement, never negative.
+constexpr Color transparencyOf(const Color& opacity) {
+    return positivePart(opacity.complement());
+}
+
+constexpr Color opacityOf(const Color& transparency) {
+    return transparencyOf(transparency);
+}
+
+/// `a` over `b` in each channel; 0 where that would reach `largeFloat`.
+inline Color divideOrZero(const Color& a, const Color& b) {
+    const auto divide = [](float x, float y) { return std::abs(x) < largeFloat * std::abs(y) ? x / y : 0.0f; };
+    return {divide(a.r, b.r), divide(a.g, b.g), divide(a.b, b.b)};
 }
 
 /// A colour with its coverage.

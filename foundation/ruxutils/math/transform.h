@@ -43,6 +43,12 @@ struct Transform {
 };
 static_assert(sizeof(Transform) == 48);
 
+/// Blends each of the twelve numbers by itself.
+constexpr Transform mix(const Transform& a, const Transform& b, float t) {
+    return {{mix(a.axis[0], b.axis[0], t), mix(a.axis[1], b.axis[1], t), mix(a.axis[2], b.axis[2], t)},
+            mix(a.offset, b.offset, t)};
+}
+
 inline bool isFinite(const Transform& tm) {
     return isFinite(tm.axis[0]) && isFinite(tm.axis[1]) && isFinite(tm.axis[2]) && isFinite(tm.offset);
 }
