@@ -54,8 +54,12 @@ public:
         }
     }
 
-    const CellCorner* begin() const { return corners; }
-    const CellCorner* end() const { return corners + count; }
+    const CellCorner* begin() const {
+        return corners;
+    }
+    const CellCorner* end() const {
+        return corners + count;
+    }
 
 private:
     CellCorner corners[8];

@@ -12,7 +12,9 @@ Color mapColor(const VolumeShader& shader, TextureMap map, const VolumeSample& s
 
 /// The opacity over `step` cells of a map that gives the opacity of one.
 Color opacityOver(const Color& perCell, float step) {
-    const auto over = [step](float opacity) { return 1.0f - std::pow(1.0f - clampOrLow(opacity, 0.0f, 1.0f), step); };
+    const auto over = [step](float opacity) {
+        return 1.0f - std::pow(1.0f - clampOrLow(opacity, 0.0f, 1.0f), step);
+    };
     return {over(perCell.r), over(perCell.g), over(perCell.b)};
 }
 
@@ -40,12 +42,14 @@ Color fireColor(const VolumeShader& shader, const VolumeSample& sample) {
     const Color color = shader.emissionColorTable
                             ? shader.emissionColorTable[rampIndex(sample.values[ChannelSlot::emission])]
                             : sample.color();
-    return shader.flags.has(ShaderFlag::emissionTimesMap) ? color * mapColor(shader, TextureMap::emission, sample)
-                                                          : color;
+    return shader.flags.has(ShaderFlag::emissionTimesMap)
+               ? color * mapColor(shader, TextureMap::emission, sample)
+               : color;
 }
 
 Color smokeColor(const VolumeShader& shader, const VolumeSample& sample) {
-    if (shader.diffuseColorTable) return shader.diffuseColorTable[rampIndex(sample.values[ChannelSlot::diffuse])];
+    if (shader.diffuseColorTable)
+        return shader.diffuseColorTable[rampIndex(sample.values[ChannelSlot::diffuse])];
     const VolumeShaderParams& params = shader.params;
     const bool fromChannels = params.diffuseFromColorChannels && params.channelMask.has(SampleFlag::colors);
     return fromChannels ? sample.color() : params.simpleColor;
@@ -65,15 +69,17 @@ Color VolumeShader::getEmissionColor(const VolumeSample& sample, float step) con
 Color VolumeShader::getDiffuseColor(const VolumeSample& sample) const {
     if (flags.has(ShaderFlag::diffuseFromMap)) return mapColor(*this, TextureMap::diffuse, sample);
     const Color color = smokeColor(*this, sample);
-    return flags.has(ShaderFlag::diffuseTimesMap) ? color * mapColor(*this, TextureMap::diffuse, sample) : color;
+    return flags.has(ShaderFlag::diffuseTimesMap) ? color * mapColor(*this, TextureMap::diffuse, sample)
+                                                  : color;
 }
 
 Color VolumeShader::getOpacity(const VolumeSample& sample, float step) const {
-    if (flags.has(ShaderFlag::opacityFromMap)) return opacityOver(mapColor(*this, TextureMap::opacity, sample), step);
+    if (flags.has(ShaderFlag::opacityFromMap))
+        return opacityOver(mapColor(*this, TextureMap::opacity, sample), step);
 
     const float density = sample.values[ChannelSlot::opacity];
-    const float extinction =
-        opacityExtinctionTable ? opacityExtinctionTable[rampIndex(density)] : density * params.smokeExtinction;
+    const float extinction = opacityExtinctionTable ? opacityExtinctionTable[rampIndex(density)]
+                                                    : density * params.smokeExtinction;
     if (extinction == 0.0f) return {};
     const Color opacity(1.0f - fastExp(extinction * step));
     if (!flags.has(ShaderFlag::opacityTimesMap) || opacity.r <= 0.0f) return opacity;

@@ -11,7 +11,8 @@ using Float4 = std::array<float, 4>;
 /// nothing for NaN.
 inline float fastExp(float x) {
     const float power = clampOrLow(x * 1.442695f, -126.0f, 127.0f);
-    const float fraction = power - static_cast<float>(static_cast<int32_t>(power)) + (power < 0.0f ? 1.0f : 0.0f);
+    const float fraction =
+        power - static_cast<float>(static_cast<int32_t>(power)) + (power < 0.0f ? 1.0f : 0.0f);
     // Scaled by 2^23, the whole part lands in a float's exponent and the rest in its mantissa.
     const float biased = 27.728024f / (4.8425255f - fraction) + power + 121.274055f - 1.4901291f * fraction;
     return std::bit_cast<float>(static_cast<int32_t>(biased * 0x1p23f));

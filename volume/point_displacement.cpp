@@ -15,10 +15,12 @@ bool coversGrid(const VolumeShader& shader, const VolumeShader::VectorField& fie
     return field.count() > 0 && field.count() == shader.resolution.cellCount();
 }
 
-Vector sampleField(const VolumeShader& shader, const VolumeShader::VectorField& field, const CellWeights& cells) {
+Vector sampleField(const VolumeShader& shader, const VolumeShader::VectorField& field,
+                   const CellWeights& cells) {
     Vector sum{};
     if (!coversGrid(shader, field)) return sum;
-    for (const CellCorner& corner : CellCorners(shader.resolution, cells)) sum += field[corner.index] * corner.weight;
+    for (const CellCorner& corner : CellCorners(shader.resolution, cells))
+        sum += field[corner.index] * corner.weight;
     return sum;
 }
 
@@ -44,7 +46,8 @@ Vector forwardDifferences(const VolumeShader& shader, const Vector& p) {
         return shader.sampleSlot(ChannelSlot::surface, at, 0.0f, SampleFlag::noDisplacement);
     };
     const float here = level(p);
-    return {level(p + along(0, 1.0f)) - here, level(p + along(1, 1.0f)) - here, level(p + along(2, 1.0f)) - here};
+    return {level(p + along(0, 1.0f)) - here, level(p + along(1, 1.0f)) - here,
+            level(p + along(2, 1.0f)) - here};
 }
 
 /// The offset that a map of vectors gives at `p`.
@@ -70,7 +73,8 @@ Vector surfaceMapGradient(const VolumeShader& shader, const Vector& p, float tim
     const float low = shader.sampleSlot(ChannelSlot::surface, corner, time);
     Vector gradient;
     for (int axis = 0; axis < 3; ++axis)
-        gradient[axis] = (shader.sampleSlot(ChannelSlot::surface, corner + along(axis, span), time) - low) / span;
+        gradient[axis] =
+            (shader.sampleSlot(ChannelSlot::surface, corner + along(axis, span), time) - low) / span;
     return gradient;
 }
 
@@ -105,7 +109,8 @@ Vector bendByDisplacement(const VolumeShader& shader, const Vector& gradient, co
     if (lengthSqr(gradient) == 0.0f) return gradient;
 
     const DisplacementMode mode = shader.params.displ2d;
-    const bool mapHoldsVectors = mode == DisplacementMode::vectorAtSurface || mode == DisplacementMode::vectorAtSample;
+    const bool mapHoldsVectors =
+        mode == DisplacementMode::vectorAtSurface || mode == DisplacementMode::vectorAtSample;
     const std::array<Vector, 3> jacobian = surfacePointJacobian(shader, p);
     Vector chained;
     for (int axis = 0; axis < 3; ++axis) {
@@ -113,7 +118,8 @@ Vector bendByDisplacement(const VolumeShader& shader, const Vector& gradient, co
         const Vector change =
             mapHoldsVectors
                 ? vectorOffset(shader, nearby) - displacement.offset
-                : displacement.direction * (heightAt(shader, nearby, shader.getScaleAtTime(time)) - displacement.amount);
+                : displacement.direction *
+                      (heightAt(shader, nearby, shader.getScaleAtTime(time)) - displacement.amount);
         chained[axis] = dot(change + along(axis, probe), gradient) / probe;
     }
     return gradient + chained - gradient * (dot(chained, gradient) / lengthSqr(gradient));
@@ -138,8 +144,8 @@ PointDisplacement VolumeShader::getPointDisplacement(const Vector& gridPoint, fl
     return displaceByHeight(*this, base, normalize(-sampleField(*this, displacementDirections, cells)), time);
 }
 
-Vector VolumeShader::getChannelGradient(const Vector& gridPoint, const PointDisplacement* disp, ChannelSlot slot,
-                                        float time) const {
+Vector VolumeShader::getChannelGradient(const Vector& gridPoint, const PointDisplacement* disp,
+                                        ChannelSlot slot, float time) const {
     if (slot == ChannelSlot::surface && flags.has(ShaderFlag::surfaceFromMap))
         return surfaceMapGradient(*this, gridPoint, time);
     if (!flags.has(ShaderFlag::displacement)) {
@@ -148,5 +154,6 @@ Vector VolumeShader::getChannelGradient(const Vector& gridPoint, const PointDisp
     }
     const PointDisplacement displacement = disp ? *disp : getPointDisplacement(gridPoint, time);
     const Vector displaced = gridPoint + displacement.offset;
-    return bendByDisplacement(*this, smoothGradient(*this, slot, displaced, time), displaced, displacement, time);
+    return bendByDisplacement(*this, smoothGradient(*this, slot, displaced, time), displaced, displacement,
+                              time);
 }

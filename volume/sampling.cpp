@@ -28,16 +28,20 @@ void readSlots(const VolumeShader& shader, SampleMask mask, SamplerKind kind, Vo
 
 /// The shift in cells that one frame of motion gives a sample: against the flow.
 Vector shiftPerFrame(const VolumeShader& shader, const Vector& gridPoint) {
-    if (!shader.motionBlurVelocity.present) return -shader.getVelocity(gridPoint) * shader.params.frameSeconds;
+    if (!shader.motionBlurVelocity.present)
+        return -shader.getVelocity(gridPoint) * shader.params.frameSeconds;
     Color shift{};
     sampleColorTrilinear(&shader.motionBlurVelocity, gridPoint, &shift, 1, 1, 0);
     return toVector(shift);
 }
 
 /// How much of `shift` can be travelled before it meets the cutter.
-float shareBeforeCutter(const VolumeShader& shader, const Vector& gridPoint, const Vector& shift, float time) {
-    const Transform toCutter = shader.getInverseTransformAtTime(time).then(shader.getGizmoInverseAtTime(time));
-    ZORUtils::ZorKDTree::Ray ray(toCutter.transformPoint(gridPoint), toCutter.transformVector(shift), 0.0f, 1.0f);
+float shareBeforeCutter(const VolumeShader& shader, const Vector& gridPoint, const Vector& shift,
+                        float time) {
+    const Transform toCutter =
+        shader.getInverseTransformAtTime(time).then(shader.getGizmoInverseAtTime(time));
+    ZORUtils::ZorKDTree::Ray ray(toCutter.transformPoint(gridPoint), toCutter.transformVector(shift), 0.0f,
+                                 1.0f);
     return shader.cutterTree->traceRay(ray, nullptr, time) == ZORUtils::ZorKDTree::noObject ? 1.0f : ray.tmax;
 }
 
@@ -81,7 +85,8 @@ Vector VolumeShader::getUVW(const Vector& gridPoint, SamplerKind samplerKind) co
 
     constexpr uint32_t allThree = 0b111;
     float uvw[3] = {};
-    getGridSampler(samplerKind == ownSampler ? params.sampler : samplerKind)(&first, gridPoint, uvw, 3, allThree, 0, 0);
+    getGridSampler(samplerKind == ownSampler ? params.sampler : samplerKind)(&first, gridPoint, uvw, 3,
+                                                                             allThree, 0, 0);
     return {uvw[0], uvw[1], uvw[2]};
 }
 

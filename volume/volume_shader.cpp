@@ -26,7 +26,8 @@ void VolumeShader::setGridSize(const Vec3i& size) {
     lightCache.reset(createGridLightCache());
 }
 
-void VolumeShader::setChannel(ZorvaneFrameData* frame, ChannelSlot slot, const GridChannelProxy<float>& source) {
+void VolumeShader::setChannel(ZorvaneFrameData* frame, ChannelSlot slot,
+                              const GridChannelProxy<float>& source) {
     // The new holds come first: the slot may be all that keeps the source or its frame alive.
     const GridChannelProxy<float> shared = source;
     ZorvaneFrameData* const held = frame && shared.present ? registerFrameData(frame) : nullptr;

@@ -114,9 +114,13 @@ public:
     /// Moves the point to where the fluid that passes it at `time` is in the frame.
     void shiftForMotionBlur(Vector& gridPoint, float time) const;
     /// Whether a map or a ramp says how opaque the fire is.
-    bool hasFireOpacitySource() const { return emissionExtinctionTable || flags.has(ShaderFlag::fireOpacityFromMap); }
+    bool hasFireOpacitySource() const {
+        return emissionExtinctionTable || flags.has(ShaderFlag::fireOpacityFromMap);
+    }
     /// Whether the fire shows, and in the given way.
-    bool showsFireAs(FireOpacityMode mode) const { return flags.has(ShaderFlag::emission) && params.fireOpacityMode == mode; }
+    bool showsFireAs(FireOpacityMode mode) const {
+        return flags.has(ShaderFlag::emission) && params.fireOpacityMode == mode;
+    }
     /// Whether lighting adds `sampleSelfIllumination`.
     bool usesSelfIllumination() const { return params.gridSelfShadow && selfIllumMap.present; }
 

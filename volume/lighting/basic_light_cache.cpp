@@ -9,12 +9,14 @@ void ZorGridLightCacheBasic::reset() {
 bool ZorGridLightCacheBasic::allocateGridLightCache(const VolumeShader&, const Vec3i& resolution) {
     const int64_t count = resolution.cellCount();
     if (cells.setExactSize(count, CachedLight())) return true;
-    logMessage("ZorGridLightCacheBasic::allocateGridLightCache: Not enough memory for the Volume Light Cache! Requested %.0f\n",
-                         static_cast<double>(count));
+    logMessage("ZorGridLightCacheBasic::allocateGridLightCache: Not enough memory for the Volume Light "
+               "Cache! Requested %.0f\n",
+               static_cast<double>(count));
     return false;
 }
 
-Color ZorGridLightCacheBasic::getLight(const VolumeShader& shader, const Vector& gridPoint, Illuminator& illuminator) {
+Color ZorGridLightCacheBasic::getLight(const VolumeShader& shader, const Vector& gridPoint,
+                                       Illuminator& illuminator) {
     if (cells.count() == 0 || cells.count() != shader.resolution.cellCount())
         return lightWithoutCells(shader, gridPoint, illuminator);
     if (const std::optional<Color> light = blendCells(shader, gridPoint, illuminator)) return *light;
@@ -25,7 +27,8 @@ std::optional<Color> ZorGridLightCacheBasic::blendCells(const VolumeShader& shad
                                                         Illuminator& illuminator) {
     CellLighting lighting(shader, illuminator);
     Color sum{};
-    for (const CellCorner& corner : CellCorners(shader.resolution, getCellWeights(shader.resolution, gridPoint))) {
+    for (const CellCorner& corner :
+         CellCorners(shader.resolution, getCellWeights(shader.resolution, gridPoint))) {
         CachedLight& cell = cells[corner.index];
         if (!cell.load()) {
             const std::optional<Color> fresh = lighting.light(corner);

@@ -12,7 +12,8 @@ public:
 
 private:
     /// Nothing when one of the cells is too bright to be cached.
-    std::optional<Color> blendCells(const VolumeShader& shader, const Vector& gridPoint, Illuminator& illuminator);
+    std::optional<Color> blendCells(const VolumeShader& shader, const Vector& gridPoint,
+                                    Illuminator& illuminator);
 
     LargeArray<CachedLight> cells;
 };

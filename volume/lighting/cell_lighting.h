@@ -14,7 +14,8 @@ public:
     std::optional<Color> load() const {
         const float r = component(light.r).load(std::memory_order_acquire);
         if (r == notComputed || std::isnan(r)) return {};
-        return Color(r, component(light.g).load(std::memory_order_relaxed), component(light.b).load(std::memory_order_relaxed));
+        return Color(r, component(light.g).load(std::memory_order_relaxed),
+                     component(light.b).load(std::memory_order_relaxed));
     }
 
     /// Does nothing when another thread has been quicker.

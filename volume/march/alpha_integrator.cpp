@@ -57,10 +57,12 @@ private:
     bool marchThrough(RaySegment& segment, Color* outDiffuse, Visit visit) {
         for (int step = 0; !segment.isFinished(); ++step) {
             if (step == maxIntegrationSteps) {
-                logMessage("#::Shade - alpha cycle! pt:%f %f t:%f\n", illuminator.pixelX, illuminator.pixelY, segment.t());
+                logMessage("#::Shade - alpha cycle! pt:%f %f t:%f\n", illuminator.pixelX, illuminator.pixelY,
+                           segment.t());
                 break;
             }
-            if (segment.shader->marchRay(segment, illuminator, time, step == 0, outDiffuse) && !visit()) return false;
+            if (segment.shader->marchRay(segment, illuminator, time, step == 0, outDiffuse) && !visit())
+                return false;
         }
         return true;
     }

@@ -10,7 +10,8 @@ Color applyPower(const ShadedRay& shaded, float power) {
     if (power == 1.0f || shaded.opacity.sum() < 1e-6f) return colour;
     for (int channel = 0; channel < 3; ++channel) {
         const float opacity = shaded.opacity[channel];
-        if (opacity > 0.0f && colour[channel] > 0.0f) colour[channel] = std::pow(colour[channel] / opacity, power) * opacity;
+        if (opacity > 0.0f && colour[channel] > 0.0f)
+            colour[channel] = std::pow(colour[channel] / opacity, power) * opacity;
     }
     return colour;
 }
@@ -30,7 +31,8 @@ int shadeAtmosphericRay(VolumeFinder* volumeTree, const Vector& p0, const Vector
         outOpacity = shadeAlpha(segments, illuminator, time, ownShadow);
         return 1;
     }
-    const ShadedRay shaded = samples > 0 ? shadeSampled(segments, illuminator, time, samples) : shade(segments, illuminator, time);
+    const ShadedRay shaded =
+        samples > 0 ? shadeSampled(segments, illuminator, time, samples) : shade(segments, illuminator, time);
     outOpacity = shaded.opacity;
     *inOutColour = *inOutColour * transparencyOf(shaded.opacity) + applyPower(shaded, power);
     return segments.segmentCount();

@@ -16,6 +16,7 @@ Color fadeOpacity(const Color& opacity, float fade) {
     const Float4 faded = fastExp4(depth);
 
     Color result;
-    for (int channel = 0; channel < 3; ++channel) result[channel] = clear[channel] > 0.0f ? 1.0f - faded[channel] : 1.0f;
+    for (int channel = 0; channel < 3; ++channel)
+        result[channel] = clear[channel] > 0.0f ? 1.0f - faded[channel] : 1.0f;
     return result;
 }

@@ -36,8 +36,9 @@ private:
                 break;
             }
             illuminator.advanceSampleIndex();
-            RaySegment*& nearest = *std::min_element(
-                active, active + count, [](const RaySegment* a, const RaySegment* b) { return a->t() < b->t(); });
+            RaySegment*& nearest =
+                *std::min_element(active, active + count,
+                                  [](const RaySegment* a, const RaySegment* b) { return a->t() < b->t(); });
             if (nearest->t() > limit) break;
             if (!visit(*nearest)) return false;
 
@@ -71,7 +72,8 @@ private:
 class ChannelSums {
 public:
     explicit ChannelSums(Illuminator& illuminator)
-        : illuminator(illuminator), requests(illuminator.channelRequests & (bitOf(OutputChannel::count) - 1)) {
+        : illuminator(illuminator),
+          requests(illuminator.channelRequests & (bitOf(OutputChannel::count) - 1)) {
         if (illuminator.wants(OutputChannel::particleScalar)) requests |= bitOf(OutputChannel::depth);
     }
 
@@ -91,7 +93,8 @@ public:
         if (requests == 0) return;
         if (illuminator.wants(OutputChannel::particleScalar) && opacity.g != 0.0f)
             sums[OutputChannel::depth].g /= opacity.g;
-        for (size_t channel = 0; channel < sums.size(); ++channel) illuminator.channelValue[channel] = sums[channel] * scale;
+        for (size_t channel = 0; channel < sums.size(); ++channel)
+            illuminator.channelValue[channel] = sums[channel] * scale;
     }
 
 private:
@@ -101,7 +104,9 @@ private:
 };
 
 float giWeight(const RaySegment& segment, const Illuminator& illuminator) {
-    return illuminator.rayState.has(RayState::globalIllumination) ? segment.shader->params.giGenerateMultiplier : 1.0f;
+    return illuminator.rayState.has(RayState::globalIllumination)
+               ? segment.shader->params.giGenerateMultiplier
+               : 1.0f;
 }
 
 void correctForAbsorption(RaySegment& segment, Illuminator& illuminator) {
@@ -132,7 +137,8 @@ ShadedRay shade(const SegmentBuilder& segments, Illuminator& illuminator, float 
     Color transmittance = illuminator.throughput = Color(1.0f);
 
     StepMerger(segments, illuminator, time).run([&](RaySegment& segment) {
-        if (!(segment.stepOpacity.maxComponent() > 0.0f || segment.stepColour.maxComponent() > 0.0f)) return true;
+        if (!(segment.stepOpacity.maxComponent() > 0.0f || segment.stepColour.maxComponent() > 0.0f))
+            return true;
         const Color weight = transmittance * giWeight(segment, illuminator);
         correctForAbsorption(segment, illuminator);
         result.colour += segment.stepColour * weight;
@@ -158,7 +164,8 @@ ShadedRay shadeSampled(const SegmentBuilder& segments, Illuminator& illuminator,
     const float highestLevel = illuminator.getRandom() + static_cast<float>(samples - 1);
     int taken = 0;
     const auto passesNextLevel = [&] {
-        return taken < samples && transmittance.maxComponent() <= (highestLevel - static_cast<float>(taken)) * weight;
+        return taken < samples &&
+               transmittance.maxComponent() <= (highestLevel - static_cast<float>(taken)) * weight;
     };
 
     StepMerger(segments, illuminator, time).run([&](RaySegment& segment) {

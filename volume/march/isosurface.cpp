@@ -5,7 +5,8 @@ namespace {
 constexpr float never = 1e30f;
 
 bool accepts(Crossings crossings, bool intoInside) {
-    return crossings == Crossings::either || crossings == (intoInside ? Crossings::entering : Crossings::leaving);
+    return crossings == Crossings::either ||
+           crossings == (intoInside ? Crossings::entering : Crossings::leaving);
 }
 
 /// The unit normal of a face across `axis`, pointing the way that the ray runs.
@@ -36,7 +37,8 @@ float nextCellPlane(const GridRay& ray, float t) {
 /// Mirrors a normal that faces the wrong way for the one kind of crossing that was asked for.
 void faceCrossing(Vector& normal, const Vector& direction, Crossings crossings) {
     const float facing = dot(direction, normal);
-    if ((crossings == Crossings::leaving && facing < 0.0f) || (crossings == Crossings::entering && facing > 0.0f))
+    if ((crossings == Crossings::leaving && facing < 0.0f) ||
+        (crossings == Crossings::entering && facing > 0.0f))
         normal -= direction * (2.0f * facing / lengthSqr(direction));
 }
 
@@ -47,7 +49,9 @@ struct SurfaceProbe {
     SamplerKind sampler;
     float time;
 
-    float valueAt(float t) const { return shader.sampleSlot(ChannelSlot::surface, ray.pointAt(t), time, {}, sampler); }
+    float valueAt(float t) const {
+        return shader.sampleSlot(ChannelSlot::surface, ray.pointAt(t), time, {}, sampler);
+    }
     bool isInside(float value) const { return value > shader.params.surfLevel; }
 };
 
@@ -59,12 +63,13 @@ struct Bracket {
 
 /// Samples the ray's interval until an accepted crossing lies in `bracket`, which starts as the first sample.
 /// Without one, `bracket` ends at the last sample.
-bool findBracket(const SurfaceProbe& probe, Crossings crossings, float step, bool cellStepping, Bracket& bracket,
-                 bool* insideOut) {
+bool findBracket(const SurfaceProbe& probe, Crossings crossings, float step, bool cellStepping,
+                 Bracket& bracket, bool* insideOut) {
     const float end = probe.ray.tMax;
     float nextRegular = bracket.tAfter + step;
     for (bool first = true;; first = false) {
-        const float next = cellStepping ? std::min(nextRegular, nextCellPlane(probe.ray, bracket.tAfter)) : nextRegular;
+        const float next =
+            cellStepping ? std::min(nextRegular, nextCellPlane(probe.ray, bracket.tAfter)) : nextRegular;
         const float t = std::min(next, end);
         bracket = {bracket.tAfter, t, bracket.after, probe.valueAt(t)};
 
@@ -83,13 +88,16 @@ float findLevel(const SurfaceProbe& probe, Bracket bracket) {
     const float level = probe.shader.params.surfLevel;
     const bool rising = bracket.before < level;
     if (rising != (bracket.after > level))
-        return std::abs(level - bracket.before) >= std::abs(level - bracket.after) ? bracket.tAfter : bracket.tBefore;
+        return std::abs(level - bracket.before) >= std::abs(level - bracket.after) ? bracket.tAfter
+                                                                                   : bracket.tBefore;
 
     const float tolerance = std::abs(bracket.after - bracket.before) * 1e-6f;
     float t = bracket.tBefore;
     bool interpolate = true;
     for (int round = 0; round < maxRounds && bracket.before != bracket.after; ++round) {
-        const auto shareOf = [&](float value) { return (value - bracket.before) / (bracket.after - bracket.before); };
+        const auto shareOf = [&](float value) {
+            return (value - bracket.before) / (bracket.after - bracket.before);
+        };
         const float share = interpolate ? clampOrLow(shareOf(level), 0.0f, 1.0f) : 0.5f;
         t = bracket.tBefore + (bracket.tAfter - bracket.tBefore) * share;
         const float value = probe.valueAt(t);
@@ -105,7 +113,8 @@ float findLevel(const SurfaceProbe& probe, Bracket bracket) {
 } // namespace
 
 bool VolumeShader::findRayInterval(GridRay& ray, Vector* normalOut, Crossings crossings, float step,
-                                   SamplerKind samplerKind, bool cellStepping, float time, bool* insideOut) const {
+                                   SamplerKind samplerKind, bool cellStepping, float time,
+                                   bool* insideOut) const {
     if (!(step > 0.0f) || !(lengthSqr(ray.direction) > 0.0f)) return false;
     const CrossedFaces faces = ray.clipTo(gridBox);
     const float stride = ray.usableStep(std::min(step, never));
@@ -129,13 +138,14 @@ bool VolumeShader::findRayInterval(GridRay& ray, Vector* normalOut, Crossings cr
         return true;
     }
 
-    if (faces.exit == CrossedFaces::none || !probe.isInside(bracket.after) || !accepts(crossings, false)) return false;
+    if (faces.exit == CrossedFaces::none || !probe.isInside(bracket.after) || !accepts(crossings, false))
+        return false;
     if (normalOut) *normalOut = faceNormalAlong(ray, faces.exit);
     return true;
 }
 
-float VolumeShader::refineSurfaceCrossing(GridRay& ray, float valueBefore, float valueAfter, Vector* normalOut,
-                                          SamplerKind samplerKind, float time) const {
+float VolumeShader::refineSurfaceCrossing(GridRay& ray, float valueBefore, float valueAfter,
+                                          Vector* normalOut, SamplerKind samplerKind, float time) const {
     ray.tMax = findLevel({*this, ray, samplerKind, time}, {ray.tMin, ray.tMax, valueBefore, valueAfter});
     if (!normalOut) return ray.tMax;
 

@@ -25,7 +25,8 @@ SampleMask slotsFor(const VolumeShader& shader, const RaySegment& segment, bool 
     } else if (segment.isShading()) {
         mask = shader.params.channelMask;
     }
-    const bool smokeShows = shader.flags.has(ShaderFlag::diffuse) || shader.showsFireAs(FireOpacityMode::smoke);
+    const bool smokeShows =
+        shader.flags.has(ShaderFlag::diffuse) || shader.showsFireAs(FireOpacityMode::smoke);
     if (smokeShows && !shader.flags.has(ShaderFlag::opacityFromMap)) mask.set(SampleFlag::opacity);
     if (segment.isShading() && diffuseWanted) mask.set(shader.params.channelMask | SampleFlag::diffuse);
     return mask;
@@ -46,9 +47,11 @@ public:
     March(VolumeShader& shader, RaySegment& segment, Illuminator& illuminator, float time, Color* outDiffuse)
         : shader(shader), segment(segment), illuminator(illuminator), time(time), outDiffuse(outDiffuse),
           // Each step moves the same number of cells along the ray's dominant axis.
-          dt(segment.ray.usableStep(stepInCells(shader, segment) / maxComponent(absEach(segment.ray.direction)))),
+          dt(segment.ray.usableStep(stepInCells(shader, segment) /
+                                    maxComponent(absEach(segment.ray.direction)))),
           stepLength(dt * segment.length * segment.worldPerUnit),
-          mask(slotsFor(shader, segment, outDiffuse != nullptr)), sampler(samplerFor(shader, illuminator.rayState)),
+          mask(slotsFor(shader, segment, outDiffuse != nullptr)),
+          sampler(samplerFor(shader, illuminator.rayState)),
           stochastic(isStochastic(shader, segment, illuminator.rayState)),
           additiveFire(shader.showsFireAs(FireOpacityMode::additive)),
           opaqueFire(segment.isShading() && shader.showsFireAs(FireOpacityMode::own)) {}
@@ -118,7 +121,8 @@ private:
 
         if (opaqueFire) {
             Color fire;
-            step.fireOpacityUsed = shader.hasFireOpacitySource() && shader.getFireOpacity(step.sample, stepLength, fire);
+            step.fireOpacityUsed =
+                shader.hasFireOpacitySource() && shader.getFireOpacity(step.sample, stepLength, fire);
             if (step.fireOpacityUsed) step.opacity = fire;
         } else if (isFaint(shader, step.opacity, stepLength)) {
             if (!additiveFire) return false;
@@ -148,7 +152,8 @@ private:
 
     bool castShadow(const Step& step) {
         if (step.transparent) return false;
-        if (outDiffuse && shader.flags.has(ShaderFlag::diffuse)) *outDiffuse = shader.getDiffuseColor(step.sample);
+        if (outDiffuse && shader.flags.has(ShaderFlag::diffuse))
+            *outDiffuse = shader.getDiffuseColor(step.sample);
         return true;
     }
 
@@ -182,7 +187,8 @@ private:
 
     void keepLastHitInside() {
         constexpr float marginInSteps = 0.02f;
-        if (shader.flags.has(ShaderFlag::jitter) && !shader.flags.hasAny({ShaderFlag::heatHaze, ShaderFlag::atmospheric}))
+        if (shader.flags.has(ShaderFlag::jitter) &&
+            !shader.flags.hasAny({ShaderFlag::heatHaze, ShaderFlag::atmospheric}))
             segment.t() = std::min(segment.t(), segment.tEnd() - marginInSteps * dt);
     }
 

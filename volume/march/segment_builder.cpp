@@ -18,7 +18,8 @@ public:
     /// The walk begins this far before `start`, so that it finds a face that lies on the start itself.
     static constexpr float lead = 1.0f;
 
-    CutterWalk(const VolumeShader& shader, const Vector& origin, const Vector& direction, float start, float time)
+    CutterWalk(const VolumeShader& shader, const Vector& origin, const Vector& direction, float start,
+               float time)
         : tree(*shader.cutterTree), inverted(shader.flags.has(ShaderFlag::invertCutter)), time(time) {
         const Transform toCutter = shader.getGizmoInverseAtTime(time);
         const Vector along = toCutter.transformVector(direction);
@@ -64,11 +65,13 @@ private:
 
 } // namespace
 
-SegmentBuilder::SegmentBuilder(RayPurpose purpose, Illuminator& illuminator, VolumeFinder* volumeTree, float time)
+SegmentBuilder::SegmentBuilder(RayPurpose purpose, Illuminator& illuminator, VolumeFinder* volumeTree,
+                               float time)
     : purpose(purpose), illuminator(illuminator), volumeTree(volumeTree), time(time),
       rayDepth(illuminator.getLightCount()) {}
 
-void SegmentBuilder::buildSegments(std::span<VolumeShader* const> shaders, const Vector& p0, const Vector& p1) {
+void SegmentBuilder::buildSegments(std::span<VolumeShader* const> shaders, const Vector& p0,
+                                   const Vector& p1) {
     const float distanceSqr = lengthSqr(p1 - p0);
     if (!(distanceSqr >= 1e-12f)) return;
     const float distance = std::sqrt(distanceSqr);
@@ -76,7 +79,8 @@ void SegmentBuilder::buildSegments(std::span<VolumeShader* const> shaders, const
     direction = (p1 - p0) / distance;
 
     if (volumeTree && shaders.size() > fewVolumes && volumeTree->isEnabled()) {
-        for (const VolumeOnRay& volume : queryTree(shaders.size(), distance)) addVolume(*volume.shader, volume.ray);
+        for (const VolumeOnRay& volume : queryTree(shaders.size(), distance))
+            addVolume(*volume.shader, volume.ray);
         return;
     }
     for (VolumeShader* shader : shaders) {
@@ -88,8 +92,9 @@ void SegmentBuilder::buildSegments(std::span<VolumeShader* const> shaders, const
 
 std::span<const VolumeOnRay> SegmentBuilder::queryTree(size_t volumeCount, float distance) const {
     const int thread = illuminator.threadIndex;
-    return volumeCount < manyVolumes ? volumeTree->findVolumesOnRay(origin, direction, 0.0f, distance, thread)
-                                     : volumeTree->findVolumesOnRayLarge(origin, direction, 0.0f, distance, thread);
+    return volumeCount < manyVolumes
+               ? volumeTree->findVolumesOnRay(origin, direction, 0.0f, distance, thread)
+               : volumeTree->findVolumesOnRayLarge(origin, direction, 0.0f, distance, thread);
 }
 
 void SegmentBuilder::addVolume(VolumeShader& shader, const GridRay& ray) {

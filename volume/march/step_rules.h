@@ -18,7 +18,8 @@ inline bool isFaint(const VolumeShader& shader, const Color& opacity, float step
 
 /// Fire that has lights of its own is hidden from the rays that would count its light again.
 inline bool hidesFire(const VolumeShader& shader, const Illuminator& illuminator) {
-    return illuminator.rayState.has(RayState::reducedShading) && shader.flags.has(ShaderFlag::additionalLights);
+    return illuminator.rayState.has(RayState::reducedShading) &&
+           shader.flags.has(ShaderFlag::additionalLights);
 }
 
 /// The colour with which a sample scatters light.

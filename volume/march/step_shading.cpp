@@ -37,14 +37,15 @@ Vector opacityNormal(const VolumeShader& shader, const RaySegment& segment, floa
     return shader.flags.has(ShaderFlag::atmospheric) ? normal * segment.stepOpacity.mean() : normal;
 }
 
-void fillUnlitChannels(const VolumeShader& shader, const RaySegment& segment, Illuminator& illuminator, float time,
-                       bool stochastic) {
+void fillUnlitChannels(const VolumeShader& shader, const RaySegment& segment, Illuminator& illuminator,
+                       float time, bool stochastic) {
     illuminator.offer(OutputChannel::emission, segment.stepColour);
     illuminator.offer(OutputChannel::objectColor, segment.stepOpacity * shader.idColor);
     if (illuminator.wants(OutputChannel::velocity))
         illuminator.channelValue[OutputChannel::velocity] = motionInPixels(shader, segment, illuminator);
     if (illuminator.wants(OutputChannel::normal))
-        illuminator.channelValue[OutputChannel::normal] = toColor(opacityNormal(shader, segment, time, stochastic));
+        illuminator.channelValue[OutputChannel::normal] =
+            toColor(opacityNormal(shader, segment, time, stochastic));
 }
 
 /// When this is false the renderer binding lights the step, once it shades the hit.
@@ -53,8 +54,8 @@ bool isLitDuringMarch(const VolumeShader& shader, const Illuminator& illuminator
            illuminator.rayState.hasAny({RayState::globalIllumination, RayState::reducedShading});
 }
 
-Color scatterCachedLight(const VolumeShader& shader, const Vector& p, Illuminator& illuminator, const Color& opacity,
-                         const Color& albedo) {
+Color scatterCachedLight(const VolumeShader& shader, const Vector& p, Illuminator& illuminator,
+                         const Color& opacity, const Color& albedo) {
     using enum OutputChannel;
     illuminator.albedo = albedo;
     const Color light = shader.lightCache->getLight(shader, p, illuminator);
@@ -62,7 +63,8 @@ Color scatterCachedLight(const VolumeShader& shader, const Vector& p, Illuminato
     if (illuminator.channelRequests == 0) return scattered;
 
     for (const OutputChannel channel : {lighting, totalLighting}) illuminator.offer(channel, scattered);
-    for (const OutputChannel channel : {rawLighting, rawTotalLighting}) illuminator.offer(channel, opacity * light);
+    for (const OutputChannel channel : {rawLighting, rawTotalLighting})
+        illuminator.offer(channel, opacity * light);
     // The cache has left these four as they are for a white sample.
     for (const OutputChannel channel : {shadow, globalIllumination})
         illuminator.offer(channel, illuminator.channelValue[channel] * albedo);
@@ -71,8 +73,8 @@ Color scatterCachedLight(const VolumeShader& shader, const Vector& p, Illuminato
     return scattered;
 }
 
-Color scatterDirectLight(const VolumeShader& shader, const Vector& p, Illuminator& illuminator, const Color& opacity,
-                         const Color& albedo) {
+Color scatterDirectLight(const VolumeShader& shader, const Vector& p, Illuminator& illuminator,
+                         const Color& opacity, const Color& albedo) {
     using enum OutputChannel;
     Color scattered = illuminator.illuminate(p, albedo, nullptr, nullptr);
     if (shader.usesSelfIllumination()) scattered += albedo * shader.sampleSelfIllumination(p);
@@ -94,7 +96,8 @@ void VolumeShader::integrateSample(RaySegment& segment, Illuminator& illuminator
                                    float fade, const VolumeSample& sample) {
     // The march itself has given additive fire its light.
     if (!showsFireAs(FireOpacityMode::additive))
-        segment.stepColour = hidesFire(*this, illuminator) ? Color{} : emittedLight(*this, segment, stochastic, fade, sample);
+        segment.stepColour =
+            hidesFire(*this, illuminator) ? Color{} : emittedLight(*this, segment, stochastic, fade, sample);
 
     illuminator.setVolumeShader(this);
     if (illuminator.channelRequests != 0) fillUnlitChannels(*this, segment, illuminator, time, stochastic);
@@ -103,7 +106,8 @@ void VolumeShader::integrateSample(RaySegment& segment, Illuminator& illuminator
     const Color diffuse = scatteringColor(*this, sample) * segment.stepOpacity;
     illuminator.offer(OutputChannel::diffuse, diffuse);
     if (receivesLight(*this, illuminator) && isLitDuringMarch(*this, illuminator))
-        scatterSample(mayUseLightCache(*this, illuminator), segment.samplePoint, illuminator, segment, diffuse, segment.stepColour);
+        scatterSample(mayUseLightCache(*this, illuminator), segment.samplePoint, illuminator, segment,
+                      diffuse, segment.stepColour);
 }
 
 void VolumeShader::scatterSample(bool useCache, const Vector& gridPoint, Illuminator& illuminator,
@@ -118,10 +122,12 @@ void VolumeShader::shadeSegment(RaySegment& segment, Illuminator& illuminator, f
     VolumeSample sample;
     sampleChannels(segment.samplePoint, sample, params.channelMask, nullptr, segment.time,
                    coarse ? SamplerKind::nearest : ownSampler);
-    integrateSample(segment, illuminator, segment.time, stochastic, getBorderFade(segment.samplePoint, time), sample);
+    integrateSample(segment, illuminator, segment.time, stochastic, getBorderFade(segment.samplePoint, time),
+                    sample);
 }
 
-PixelOffset VolumeShader::projectToPixels(const RaySegment& segment, Illuminator& illuminator, const Vector& vector) {
+PixelOffset VolumeShader::projectToPixels(const RaySegment& segment, Illuminator& illuminator,
+                                          const Vector& vector) {
     Vector dOdx{}, dOdy{}, dDdx{}, dDdy{};
     illuminator.getCameraFrames(dOdx, dOdy, dDdx, dDdy);
     const Vector right = dOdx + dDdx * segment.t();

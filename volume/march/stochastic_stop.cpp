@@ -5,15 +5,16 @@
 namespace {
 
 /// The opacity of a step, faded at the grid's border unless it is too faint to matter.
-Color opacityOfStep(const VolumeShader& shader, const VolumeSample& sample, const Vector& point, float stepLength,
-                    float time) {
+Color opacityOfStep(const VolumeShader& shader, const VolumeSample& sample, const Vector& point,
+                    float stepLength, float time) {
     const Color opacity = shader.getOpacity(sample, stepLength);
     if (isFaint(shader, opacity, stepLength)) return opacity;
     const float fade = shader.getBorderFade(point, time);
     return fade < 1.0f ? fadeOpacity(opacity, fade) : opacity;
 }
 
-Color scatteredAtStop(const VolumeShader& shader, Illuminator& illuminator, const Vector& point, const Color& diffuse) {
+Color scatteredAtStop(const VolumeShader& shader, Illuminator& illuminator, const Vector& point,
+                      const Color& diffuse) {
     if (mayUseLightCache(shader, illuminator) && shader.lightCache) {
         const Color light = shader.lightCache->getLight(shader, point, illuminator);
         illuminator.offer(OutputChannel::rawLighting, light);
@@ -25,8 +26,8 @@ Color scatteredAtStop(const VolumeShader& shader, Illuminator& illuminator, cons
 }
 
 /// The light of the opaque point at which a ray stops.
-Color shadeStop(VolumeShader& shader, Illuminator& illuminator, const VolumeSample& sample, const Vector& point,
-                float stepLength) {
+Color shadeStop(VolumeShader& shader, Illuminator& illuminator, const VolumeSample& sample,
+                const Vector& point, float stepLength) {
     const Color emission = shader.getEmissionColor(sample, stepLength);
     illuminator.setVolumeShader(&shader);
     illuminator.offer(OutputChannel::emission, emission);
@@ -74,7 +75,8 @@ bool VolumeShader::integrateSegment(RaySegment& segment, Illuminator& illuminato
         if (least >= 1.0f - params.skipTransp) segment.threshold = std::max(segment.threshold, segment.t());
         if (least <= illuminator.rayRandom) {
             segment.stepOpacity = Color(1.0f);
-            if (segment.isShading()) segment.stepColour = shadeStop(*this, illuminator, sample, point, stepLength);
+            if (segment.isShading())
+                segment.stepColour = shadeStop(*this, illuminator, sample, point, stepLength);
             return true;
         }
         segment.t() += dt;

@@ -73,7 +73,9 @@ constexpr Color opacityOf(const Color& transparency) {
 
 /// `a` over `b` in each channel; 0 where that would reach `largeFloat`.
 inline Color divideOrZero(const Color& a, const Color& b) {
-    const auto divide = [](float x, float y) { return std::abs(x) < largeFloat * std::abs(y) ? x / y : 0.0f; };
+    const auto divide = [](float x, float y) {
+        return std::abs(x) < largeFloat * std::abs(y) ? x / y : 0.0f;
+    };
     return {divide(a.r, b.r), divide(a.g, b.g), divide(a.b, b.b)};
 }
 
