@@ -12,7 +12,8 @@ public:
     virtual void shade(RuxoContext& context, RuxoShadeData* shadeData, RuxoShadeInstance* shadeInstance) = 0;
     virtual void displace(RuxoContext&) {}
     virtual const char* getName() { return nullptr; }
-    virtual int32_t getMaterialRenderID() { return 0; }
+    /// Whether no ray passes it, so that any hit on it ends a shadow ray.
+    virtual bool isOpaque() { return false; }
 };
 
 /// Answers a material's questions about the surface at a hit.

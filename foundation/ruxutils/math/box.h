@@ -22,6 +22,12 @@ struct Box {
         return p.x >= pmin.x && p.x <= pmax.x && p.y >= pmin.y && p.y <= pmax.y && p.z >= pmin.z &&
                p.z <= pmax.z;
     }
+    /// The first of them on a tie.
+    int longestAxis() const {
+        const Vector extent = size();
+        const int axis = extent.y > extent.x ? 1 : 0;
+        return extent.z > extent[axis] ? 2 : axis;
+    }
     constexpr Box widened(float margin) const { return {pmin - Vector(margin), pmax + Vector(margin)}; }
 
     constexpr void grow(const Vector& p) { grow(Box{p, p}); }

@@ -51,11 +51,6 @@ bool areCoincident(const Box& box) {
     return lengthSqr(box.size()) < (lengthSqr(box.pmin) + 1.0f) * 1e-10f;
 }
 
-int longestAxis(const Vector& extent) {
-    const int axis = extent.y > extent.x ? 1 : 0;
-    return extent.z > extent[axis] ? 2 : axis;
-}
-
 /// Moves the points below `split` to the front, each with its index, and returns their number.
 int partitionPoints(Vector* points, int* indices, int count, int axis, float split) {
     for (int front = 0, back = count - 1;; ++front, --back) {
@@ -199,7 +194,7 @@ bool ZorKDTree::Builder::DivideP(KDNode& node, int depth) {
     node.bounds = spread.bounds;
     if (node.count < smallestToDivide || areCoincident(node.bounds)) return finishLeaf(depth);
 
-    const int axis = longestAxis(node.bounds.size());
+    const int axis = node.bounds.longestAxis();
     const int lowerCount = partitionPoints(points, indices, node.count, axis, spread.mean[axis]);
     if (lowerCount == 0 || lowerCount == node.count) {
         logMessage("#error in tree division n:%d \n", node.count);

@@ -1,0 +1,89 @@
+#include "render/volume/tree/queries.h"
+
+#include "render/volume/tree/build.h"
+#include "render/volume/tree/quicksort.h"
+#include "render/volume/tree/traversal.h"
+
+namespace {
+
+using Entries = std::span<VolumeShaderBBoxIntersectEntry>;
+
+void sortEntriesByNear(Entries entries) {
+    quicksortBy(entries, [](const VolumeOnRay& entry) { return entry.ray.tMin; });
+}
+
+bool searchWholeRay(QNDTree& tree, TreeQuery& query) {
+    return runQuery(tree, query, query.collector->tMin, query.collector->tMax) != QueryResult::outOfMemory;
+}
+
+/// Windows grow while they leave room in the buffer, and shrink and start again when they fill it.
+bool searchByWindows(QNDTree& tree, TreeQuery& query) {
+    constexpr float firstShare = 1.0f / 16.0f, growth = 2.01f, shortestWindow = 1e-6f;
+
+    Collector& collector = *query.collector;
+    query.mint = collector.tMin;
+    query.maxt = std::min(collector.tMax, largeFloat);
+    const auto [entry, exit] = query.passageThrough(tree.builtBounds);
+    if (!(entry < exit)) return true;
+
+    const auto limit = static_cast<size_t>(tree.resultLimit);
+    float start = entry - shortestWindow;
+    float window = std::max(shortestWindow, (exit - entry) * firstShare);
+    for (size_t kept = 0; kept < limit && start < exit;) {
+        if (runQuery(tree, query, start, start + window) == QueryResult::outOfMemory) return false;
+        if (!collector.isFull()) {
+            kept = collector.entries().size();
+            start += window;
+            window *= growth;
+            continue;
+        }
+        const float wantedShare =
+            static_cast<float>(limit - kept) / static_cast<float>(collector.entries().size() - kept);
+        const float shrunk = std::max(shortestWindow, window * 0.5f * wantedShare);
+        // More volumes begin at one distance than the buffer holds.
+        if (window <= shortestWindow || start + shrunk == start) break;
+        window = shrunk;
+        collector.rollBack(kept);
+    }
+    return true;
+}
+
+/// `search` fills the query's collector, and returns false when memory ran out.
+Entries collect(QNDTree& tree, TreeQuery query, float tMin, float tMax,
+                bool (*search)(QNDTree&, TreeQuery&)) {
+    if (!ensureBuilt(tree) || (tree.failed && !tree.preallocate)) return {};
+    if (!ensureThreadBuffers(tree, query.thread)) {
+        tree.failed = true;
+        return {};
+    }
+
+    Collector collector(tree.results[query.thread], tree.visitedBits[query.thread].data(), tMin, tMax);
+    query.collector = &collector;
+    const Entries found = search(tree, query) ? collector.entries() : Entries();
+    collector.rollBack(0);
+
+    const auto limit = static_cast<size_t>(tree.resultLimit);
+    if (found.size() <= limit) return found;
+    sortEntriesByNear(found);
+    return found.first(limit);
+}
+
+} // namespace
+
+std::span<const VolumeOnRay> QNDVolumeFinder::findVolumesOnRay(const Vector& origin, const Vector& direction,
+                                                               float tMin, float tMax, int threadIndex) {
+    return collect(tree, {origin, direction, threadIndex}, tMin, tMax, searchWholeRay);
+}
+
+std::span<const VolumeOnRay> QNDVolumeFinder::findVolumesOnRayLarge(const Vector& origin,
+                                                                    const Vector& direction, float tMin,
+                                                                    float tMax, int threadIndex) {
+    return collect(tree, {origin, direction, threadIndex}, tMin, tMax, searchByWindows);
+}
+
+bool QNDVolumeFinder::queryRay(const Vector& origin, const Vector& direction, float tMin, float tMax,
+                               int threadIndex) {
+    TreeQuery query(origin, direction, threadIndex);
+    query.anyHit = true;
+    return ensureBuilt(tree) && runQuery(tree, query, tMin, tMax) == QueryResult::hit;
+}

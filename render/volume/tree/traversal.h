@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/simulator/qnd_tree.h"
+
+/// Gathers the volumes that one query meets, each once, in its thread's buffers.
+class Collector {
+public:
+    Collector(std::span<VolumeShaderBBoxIntersectEntry> buffer, uint64_t* visitedBits, float tMin, float tMax)
+        : tMin(tMin), tMax(tMax), buffer(buffer), visitedBits(visitedBits) {}
+
+    std::span<VolumeShaderBBoxIntersectEntry> entries() const { return buffer.first(count); }
+    bool isFull() const { return count == buffer.size(); }
+    bool holds(int32_t number) const { return visitedBits[number / 64] & bitOf(number); }
+
+    void add(const VolumeShaderBBoxIntersectEntry& entry) {
+        visitedBits[entry.primitiveIndex / 64] |= bitOf(entry.primitiveIndex);
+        buffer[count++] = entry;
+    }
+
+    /// Forgets all but the first `kept` entries. The others stay readable until the next `add`.
+    void rollBack(size_t kept) {
+        while (count > kept) {
+            const int32_t number = buffer[--count].primitiveIndex;
+            visitedBits[number / 64] &= ~bitOf(number);
+        }
+    }
+
+    /// The range of the whole query, to which the entries' rays are cut.
+    const float tMin, tMax;
+
+private:
+    static uint64_t bitOf(int32_t number) { return uint64_t{1} << number % 64; }
+
+    std::span<VolumeShaderBBoxIntersectEntry> buffer;
+    uint64_t* visitedBits;
+    size_t count = 0;
+};
+
+/// A world ray on its way through the tree.
+struct TreeQuery : RuxUtils::RSRay {
+    TreeQuery(const Vector& from, const Vector& along, int thread);
+
+    /// Where the range from `mint` to `maxt` enters `box`, and where it leaves it.
+    struct Passage {
+        /// Allows for rounding.
+        bool exists() const { return exit * 1.000001f >= entry; }
+        float entry, exit;
+    };
+    Passage passageThrough(const Box& box) const;
+
+    /// Ends the search: no box lies in the range that this leaves.
+    void moveBeyondEverything() {
+        hitDistance = maxt = largeFloat;
+        mint = largeFloat / 10.0f;
+    }
+
+    Vector inverseDirection;
+    int32_t thread;
+    /// Null unless the query collects volumes.
+    Collector* collector = nullptr;
+    /// Any hit will do, not only the nearest.
+    bool anyHit = false;
+    /// The owner of the last hit, while it has to stay loaded.
+    PrimitiveOwner* heldOwner = nullptr;
+};
+
+enum class QueryResult { miss, hit, outOfMemory };
+
+/// Tests the primitives of a built tree that lie along the query between `tMin` and `tMax`, nearer ones
+/// first.
+QueryResult runQuery(QNDTree& tree, TreeQuery& query, float tMin, float tMax);
