@@ -82,6 +82,7 @@ public:
 int getDefaultThreadCount();
 
 /// A manager that reports to the renderer's memory tracker; null when memory is short.
+/// Its caller links the `thread_manager` target.
 ThreadManager* newWinThreadManager();
 
 /// Waits for every worker to end and frees the manager. Null does nothing.

@@ -11,6 +11,12 @@
 #include <latch>
 #include <thread>
 
+// A killed thread leaves poisoned frames behind, which the address sanitizer would trip over itself while
+// it takes down that thread's signal stack.
+extern "C" const char* __asan_default_options() {
+    return "use_sigaltstack=0";
+}
+
 namespace {
 
 using namespace RuxUtils;
