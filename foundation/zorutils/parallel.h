@@ -43,6 +43,9 @@ public:
 
     int jobCount() const { return jobsInChain; }
 
+    /// Gives the workers back until the next set-up, for an instance that is kept but seldom run.
+    void deleteJobs();
+
     /// Shares out [0, count) evenly, in job order. Makes the default jobs if there are none.
     void splitRange(int64_t count);
 
@@ -101,7 +104,6 @@ private:
     int resolveThreadCount(int threads);
     void makeParkedJobs(int count);
     void makeInlineJob();
-    void deleteJobs();
     void runJobs(TMTJobProcHolderInterface* work, RuxUtils::ProgressCallback* callback);
     void execute(Job& job);
     void waitJobs();
