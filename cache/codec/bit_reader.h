@@ -36,9 +36,7 @@ public:
     }
 
     /// Negative once more bits were read than the input has.
-    int64_t bitsLeft() const {
-        return static_cast<int64_t>(8 * (input.size() - nextByte) + buffered);
-    }
+    int64_t bitsLeft() const { return static_cast<int64_t>(8 * (input.size() - nextByte) + buffered); }
 
     bool overran() const { return bitsLeft() < 0; }
 

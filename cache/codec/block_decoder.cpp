@@ -51,9 +51,11 @@ bool readCount(ByteReader& input, std::span<float>& values) {
 }
 
 CodecResult decodeRaw(ByteReader& input, std::span<float> values) {
-    if (readCount(input, values) && input.readBytes(values.data(), values.size_bytes())) return CodecResult::ok;
-    logMessage("[ERROR] Not enough disk space in output buffer, while decompressing non-constant data blocks, "
-               "written with maximum storage quality!");
+    if (readCount(input, values) && input.readBytes(values.data(), values.size_bytes()))
+        return CodecResult::ok;
+    logMessage(
+        "[ERROR] Not enough disk space in output buffer, while decompressing non-constant data blocks, "
+        "written with maximum storage quality!");
     return CodecResult::invalidData;
 }
 
@@ -127,7 +129,8 @@ void sumAlongAxes(std::span<uint32_t> integers, size_t rowLength, size_t rows, s
 
 void undoDifferences(std::span<uint32_t> integers, const QuantisedHeader& header) {
     for (size_t pass = header.order; pass > 0; --pass) {
-        sumAlongAxes(integers, static_cast<size_t>(header.size[0]), static_cast<size_t>(header.size[1]), pass);
+        sumAlongAxes(integers, static_cast<size_t>(header.size[0]), static_cast<size_t>(header.size[1]),
+                     pass);
     }
 }
 

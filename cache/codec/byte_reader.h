@@ -15,7 +15,8 @@ public:
     explicit ByteReader(ByteSpan bytes) : remaining(bytes) {}
 
     /// Reads the values in order; false when the input ends before the last is whole.
-    template <class... Values> [[nodiscard]] bool read(Values&... values) {
+    template <class... Values>
+    [[nodiscard]] bool read(Values&... values) {
         return (readBytes(&values, sizeof values) && ...);
     }
 

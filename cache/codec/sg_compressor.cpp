@@ -17,7 +17,8 @@ CodecResult readStreamFromFile(const char* path, int64_t bytes, LargeArray<std::
     const RuxUtils::FileHandle file(RuxUtils::fopenUtf8(path, "rb"));
     if (!file || bytes > os::fileSize(file.get())) return CodecResult::invalidData;
     if (!stream.setExactSize(bytes)) return CodecResult::outOfMemory;
-    const bool complete = stream.empty() || std::fread(stream.data(), stream.span().size(), 1, file.get()) == 1;
+    const bool complete =
+        stream.empty() || std::fread(stream.data(), stream.span().size(), 1, file.get()) == 1;
     return complete ? CodecResult::ok : CodecResult::invalidData;
 }
 
@@ -49,7 +50,8 @@ CodecResult SGCompressor<dimensions>::decompress(const void* source, int64_t inp
     if (inputBytes < 0 || outputCount < 0) return CodecResult::invalidData;
     LargeArray<std::byte> fileBytes;
     if (sourceIsPath) {
-        const CodecResult loaded = readStreamFromFile(static_cast<const char*>(source), inputBytes, fileBytes);
+        const CodecResult loaded =
+            readStreamFromFile(static_cast<const char*>(source), inputBytes, fileBytes);
         if (loaded != CodecResult::ok) return loaded;
         source = fileBytes.data();
     }
@@ -103,7 +105,8 @@ CodecResult SGCompressor<dimensions>::readZoneTable(ByteReader input, std::span<
     if (!zones.setExactSize(count)) return CodecResult::outOfMemory;
     for (Zone& zone : zones) {
         ByteSpan bytes;
-        if (!cutNextStretch(outputOffsets, values, zone.values) || !cutNextStretch(inputOffsets, zoneData, bytes)) {
+        if (!cutNextStretch(outputOffsets, values, zone.values) ||
+            !cutNextStretch(inputOffsets, zoneData, bytes)) {
             return reportBadZoneTable();
         }
         zone.input = ByteReader(bytes);
@@ -143,7 +146,8 @@ void SGCompressor<dimensions>::doParallelJob(Job& job) {
         const CodecResult outcome = DecodeAndExpand(zones[i], job.index);
         if (outcome != CodecResult::ok) result = outcome;
         // `jobsNotRun` only means that job 0 has yet to start, which is no reason to leave zones out.
-        if (const CodecResult shared = result; shared != CodecResult::ok && shared != CodecResult::jobsNotRun) return;
+        if (const CodecResult shared = result; shared != CodecResult::ok && shared != CodecResult::jobsNotRun)
+            return;
     }
 }
 

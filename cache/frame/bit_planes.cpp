@@ -68,7 +68,8 @@ private:
         transpose(bits);
         const size_t first = group * wordBits;
         for (size_t i = 0; i < std::min(wordBits, particles - first); ++i) {
-            std::memcpy(words + ((first + i) * components + component) * sizeof(uint32_t), &bits[i], sizeof(uint32_t));
+            std::memcpy(words + ((first + i) * components + component) * sizeof(uint32_t), &bits[i],
+                        sizeof(uint32_t));
         }
     }
 

@@ -87,7 +87,8 @@ bool provideChannel(ZorvaneFrameData& frame, int channel, SpeedDerivation deriva
     }
 
     decodeStoredGrid(frame, storedId);
-    if (storedId == ChSpeed && !frame.auxChannels[ChSpeed].present && derivation == SpeedDerivation::allowed) {
+    if (storedId == ChSpeed && !frame.auxChannels[ChSpeed].present &&
+        derivation == SpeedDerivation::allowed) {
         const auto provide = [&](int axis) { return provideChannel(frame, axis, SpeedDerivation::underWay); };
         if (provide(ChVelX) && provide(ChVelY) && provide(ChVelZ)) buildSpeedFromVelocity(frame);
     }
@@ -144,7 +145,8 @@ bool ZorvaneFrameData::sampleChannels(const Vector& position, int firstChannel, 
 
 bool ZorvaneFrameData::readCellChannels(const Vec3i& cell, int firstChannel, int count, float* out) const {
     std::fill_n(out, count, 0.0f);
-    if (!isSlot(firstChannel) || !hasCells(channels[firstChannel]) || resolution.cellCount() == 0) return false;
+    if (!isSlot(firstChannel) || !hasCells(channels[firstChannel]) || resolution.cellCount() == 0)
+        return false;
     const int64_t index = resolution.indexOf(minEach(maxEach(cell, Vec3i(0)), resolution - Vec3i(1)));
     for (int i = 0; i < std::min(count, slotCount - firstChannel); ++i) {
         const Grid& grid = channels[firstChannel + i];

@@ -70,7 +70,8 @@ void ZorvaneFrameDataMinimal::freePackedGridData() {
 }
 
 ZorvaneFrameData::ZorvaneFrameData() {
-    for (int channel = 0; channel < storedCount; ++channel) channelRemap[channel] = static_cast<Enum>(channel);
+    for (int channel = 0; channel < storedCount; ++channel)
+        channelRemap[channel] = static_cast<Enum>(channel);
 }
 
 ZorvaneFrameData::~ZorvaneFrameData() = default;
@@ -112,7 +113,8 @@ void ZorvaneFrameData::releaseChannels() {
 
 void ZorvaneFrameData::dropPartialVelocity() {
     const auto velocity = {ChVelX, ChVelY, ChVelZ};
-    if (std::ranges::all_of(velocity, [&](int axis) { return channels[axis].present || hasChannel(axis); })) return;
+    if (std::ranges::all_of(velocity, [&](int axis) { return channels[axis].present || hasChannel(axis); }))
+        return;
     channelMask &= ~velocityMask;
     for (const int axis : velocity) channels[axis].release();
 }

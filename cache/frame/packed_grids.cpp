@@ -32,8 +32,9 @@ ByteSpan findEntry(const ZorvaneFrameData& frame, int storedId) {
 CodecResult inflatePackedColor(ByteSpan entry, std::span<float> cells) {
     ZORUtils::ByteReader input(entry);
     int64_t length = 0;
-    const bool inflated = input.read(length) && length >= 0 && length <= std::ssize(input.rest()) &&
-                          inflateZip(input.rest().data(), length, cells.data(), static_cast<int64_t>(cells.size_bytes()));
+    const bool inflated =
+        input.read(length) && length >= 0 && length <= std::ssize(input.rest()) &&
+        inflateZip(input.rest().data(), length, cells.data(), static_cast<int64_t>(cells.size_bytes()));
     return inflated ? CodecResult::ok : CodecResult::invalidData;
 }
 
@@ -48,15 +49,20 @@ CodecResult decodeEntry(ZorvaneFrameData& frame, int storedId, ByteSpan entry, s
     if (storedId == GridChannels::ChRGB32) return inflatePackedColor(entry, cells);
     const bool codedAsBox =
         frame.fileVersion < firstVersionWithRuns || frame.fileVersion == ZorvaneFrameData::highestVersion;
-    return codedAsBox ? decodeWith(frame.compressor3, entry, cells) : decodeWith(frame.compressor1, entry, cells);
+    return codedAsBox ? decodeWith(frame.compressor3, entry, cells)
+                      : decodeWith(frame.compressor1, entry, cells);
 }
 
 void logFailure(CodecResult result) {
     switch (result) {
     case CodecResult::ok: break;
-    case CodecResult::jobsNotRun: logMessage("[INFO] Parts of the decompression jobs were not executed!\n"); break;
+    case CodecResult::jobsNotRun:
+        logMessage("[INFO] Parts of the decompression jobs were not executed!\n");
+        break;
     case CodecResult::invalidData: logMessage("[ERROR] Invalid cache file!\n"); break;
-    case CodecResult::outOfMemory: logMessage("[ERROR] Out of memory during cache file decompression\n"); break;
+    case CodecResult::outOfMemory:
+        logMessage("[ERROR] Out of memory during cache file decompression\n");
+        break;
     }
 }
 

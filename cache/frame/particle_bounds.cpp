@@ -9,7 +9,8 @@ constexpr MTComputeParticlesBbox::Bounds nothingMeasured{ZorvaneFrameData::noPar
 
 } // namespace
 
-std::optional<MTComputeParticlesBbox::Bounds> MTComputeParticlesBbox::measure(ZorvaneFramePartSys& particles) {
+std::optional<MTComputeParticlesBbox::Bounds>
+MTComputeParticlesBbox::measure(ZorvaneFramePartSys& particles) {
     if (particles.getNumParticles() == 0) return nothingMeasured;
 
     setupThreads(allThreads);

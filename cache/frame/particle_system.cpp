@@ -59,14 +59,16 @@ CodecResult decode(ZorvaneFramePartSys& system, int channel) {
     switch (record.method) {
     case Method::raw: return copyRaw(record);
     case Method::zip:
-        return inflateZip(record.compressed.data(), record.compressed.count(), record.data.data(), record.data.count())
+        return inflateZip(record.compressed.data(), record.compressed.count(), record.data.data(),
+                          record.data.count())
                    ? CodecResult::ok
                    : CodecResult::invalidData;
     case Method::codec:
     case Method::planarCodec: return decodeWithCodec(system, channel);
     case Method::zippedBitPlanes:
-        return inflateBitPlanes(std::as_bytes(record.compressed.span()), static_cast<size_t>(system.numParticles),
-                                storedComponents(channel), record.data.data());
+        return inflateBitPlanes(std::as_bytes(record.compressed.span()),
+                                static_cast<size_t>(system.numParticles), storedComponents(channel),
+                                record.data.data());
     }
     return CodecResult::invalidData;
 }
@@ -160,7 +162,8 @@ const float* ZorvaneFramePartSys::getChannelData(int channel, bool freeCompresse
     ChannelRecord& record = channels[channel];
     if (!record.published.get()) {
         const CriticalSectionLock lock(record.lock);
-        if (!hasChannel(channel) || !decompressChannel(channel, freeCompressed) || record.data.empty()) return nullptr;
+        if (!hasChannel(channel) || !decompressChannel(channel, freeCompressed) || record.data.empty())
+            return nullptr;
     }
     return record.data.count() >= channelBytes(*this, channel) ? wordsOf(record) : nullptr;
 }

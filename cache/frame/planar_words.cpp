@@ -12,7 +12,8 @@ PlanarWords::~PlanarWords() {
 }
 
 ZORUtils::CodecResult PlanarWords::decode(ZORUtils::SGCompressor<1>& codec, ZORUtils::ByteSpan stream) {
-    return codec.decompress(stream.data(), std::ssize(stream), words, static_cast<int64_t>(particles * components));
+    return codec.decompress(stream.data(), std::ssize(stream), words,
+                            static_cast<int64_t>(particles * components));
 }
 
 void PlanarWords::interleaveInto(float* target) const {

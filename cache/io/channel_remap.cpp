@@ -20,7 +20,8 @@ bool parseChannelRemap(const char* mappingText, ChannelRemap& out) {
     if (!CacheIO::parseMappings(mappingText, mappings) || mappings.empty()) return false;
     out.fill(ChNone);
     for (const CacheIO::GridMapping& mapping : mappings) {
-        if (mapping.channel >= 0 && mapping.channel < storedCount) out[mapping.channel] = channelNamed(mapping.name);
+        if (mapping.channel >= 0 && mapping.channel < storedCount)
+            out[mapping.channel] = channelNamed(mapping.name);
     }
     return true;
 }

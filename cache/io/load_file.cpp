@@ -12,7 +12,8 @@ namespace {
 ReadResult readByExtension(const char* path, ZorvaneFrameData* frame, const char* mappingText, bool failFast,
                            bool headerOnly) {
     const ZORUtils::ZorString extension = getFileExtension(path);
-    if (extension == "tuv") return ImportTuv(path, frame, failFast, headerOnly, headerOnly ? nullptr : mappingText);
+    if (extension == "tuv")
+        return ImportTuv(path, frame, failFast, headerOnly, headerOnly ? nullptr : mappingText);
     if (extension == "f3d") return importF3D(path, frame, mappingText, headerOnly);
     if (extension == "vdb") {
         return importVDB(path, frame, mappingText, headerOnly, ZORUtils::ZorParallel::getThreadManager());
@@ -27,8 +28,8 @@ ReadResult readFrameInfo(const char* path, ZorvaneFrameData* frame, const char* 
     return readByExtension(path, frame, mappingText, /*failFast=*/true, /*headerOnly=*/true);
 }
 
-ReadResult ZorvaneFrameData::loadFile(const char* filePath, const char* mapping, double frameIndex, bool failFast,
-                                      bool headerOnly) {
+ReadResult ZorvaneFrameData::loadFile(const char* filePath, const char* mapping, double frameIndex,
+                                      bool failFast, bool headerOnly) {
     clear();
     axesSwapped = false;
     ReadResult result = ReadResult::notOpened;

@@ -48,7 +48,8 @@ void readParticles(TuvoReading& reading) {
         input.readInto(system.tag);
         system.numParticles = input.readCount();
         input.readInto(system.extra);
-        for (int32_t channels = input.readCount(); channels > 0; --channels) readCompressedChannel(input, system);
+        for (int32_t channels = input.readCount(); channels > 0; --channels)
+            readCompressedChannel(input, system);
     }
 }
 
@@ -100,8 +101,8 @@ void readChunks(TuvoReading& reading) {
     for (;;) {
         const auto chunk = input.read<Chunk>("Failed reading chunk id!\n");
         if (chunk == Chunk::end) return;
-        const int64_t size =
-            version >= Tuvo::firstVersionWithWideSizes ? input.read<int64_t>(noSize) : input.read<int32_t>(noSize);
+        const int64_t size = version >= Tuvo::firstVersionWithWideSizes ? input.read<int64_t>(noSize)
+                                                                        : input.read<int32_t>(noSize);
         readChunk(reading, chunk, size);
         if (chunk == Chunk::systemList && version < Tuvo::firstVersionWithOpenChunkList) return;
     }

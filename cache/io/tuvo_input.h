@@ -32,10 +32,8 @@ public:
     void skip(int64_t bytes, const char* failure = nullptr);
 
     template <typename T>
-        requires std::is_trivially_copyable_v<T>
-    void readInto(T& value, const char* failure = nullptr) {
-        readOrThrow(&value, sizeof value, failure);
-    }
+    requires std::is_trivially_copyable_v<T>
+    void readInto(T& value, const char* failure = nullptr) { readOrThrow(&value, sizeof value, failure); }
 
     template <typename T>
     T read(const char* failure = nullptr) {

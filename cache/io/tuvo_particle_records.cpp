@@ -29,7 +29,8 @@ float* allocateChannel(ZorvaneFramePartSys& system, int channel) {
 }
 
 void copyChannel(ZorvaneFramePartSys& system, int channel, ZORUtils::ByteSpan stored) {
-    const auto bytes = static_cast<size_t>(int64_t{system.numParticles} * system.getChannelElementSize(channel));
+    const auto bytes =
+        static_cast<size_t>(int64_t{system.numParticles} * system.getChannelElementSize(channel));
     if (bytes > stored.size()) throwBrokenFile();
     std::memcpy(allocateChannel(system, channel), stored.data(), bytes);
 }
@@ -44,14 +45,16 @@ void decodeChannel(ZorvaneFramePartSys& system, int channel, ZORUtils::ByteSpan 
 }
 
 /// A channel's data have no length of their own, and may reach to the end of the group data.
-void fillChannels(ZorvaneFramePartSys& system, Record kind, const GroupData& groupData, const ChannelOffsets& offsets) {
+void fillChannels(ZorvaneFramePartSys& system, Record kind, const GroupData& groupData,
+                  const ChannelOffsets& offsets) {
     for (int channel = 0; channel < ParticleChannels::count; ++channel) {
         const int32_t offset = offsets[channel];
         if (offset == Tuvo::noOffset) continue;
         if (offset < 0 || offset > groupData.count()) throwBrokenFile();
         if (system.numParticles == 0 || ParticleChannels::storedComponents(channel) == 0) continue;
 
-        const ZORUtils::ByteSpan stored = std::as_bytes(groupData.span().subspan(static_cast<size_t>(offset)));
+        const ZORUtils::ByteSpan stored =
+            std::as_bytes(groupData.span().subspan(static_cast<size_t>(offset)));
         if (kind == Record::compressedParticles)
             decodeChannel(system, channel, stored);
         else

@@ -67,10 +67,11 @@ void seekToHeaderRecords(TuvoInput& input) {
 ReadResult readContents(std::FILE* file, ZorvaneFrameData& frame, bool headerOnly) {
     TuvoInput input(file);
     if (!hasFooter(input)) {
-        logMessage("Failed reading the tuvo2 file footer!\n"
-                   "The file is damaged, incomplete or in unsupported file format.\n"
-                   "If the file was saved by Zorvane 2.2 or older, please simulate the scene again, but note that "
-                   "the results may differ.\n");
+        logMessage(
+            "Failed reading the tuvo2 file footer!\n"
+            "The file is damaged, incomplete or in unsupported file format.\n"
+            "If the file was saved by Zorvane 2.2 or older, please simulate the scene again, but note that "
+            "the results may differ.\n");
         return ReadResult::noFooter;
     }
     frame.fileVersion = readFromEnd<int32_t>(input, versionFromEnd, "Failed to seek to tuvo2 version!\n",
@@ -96,7 +97,8 @@ ReadResult ImportTuv(const char* path, ZorvaneFrameData* frame, bool failFast, b
     frame->reset(headerOnly);
     frame->freePackedGridData();
     frame->frameNumber = 0;
-    const bool mappingWasRead = !mappingText || !*mappingText || parseChannelRemap(mappingText, frame->channelRemap);
+    const bool mappingWasRead =
+        !mappingText || !*mappingText || parseChannelRemap(mappingText, frame->channelRemap);
     if (!path || !*path) return ReadResult::notOpened;
     const HeldFile file(path, *frame, failFast);
     if (!file.get()) return ReadResult::notOpened;

@@ -120,8 +120,7 @@ Bytes encodeRun(std::span<const float> values, const ChannelCoding& coding) {
     return encode({values, {static_cast<int32_t>(values.size())}}, coding);
 }
 
-Bytes encodeBox(std::span<const float> values, std::array<int32_t, 3> size,
-                const ChannelCoding& coding) {
+Bytes encodeBox(std::span<const float> values, std::array<int32_t, 3> size, const ChannelCoding& coding) {
     return encode({values, {size.begin(), size.end()}}, coding);
 }
 

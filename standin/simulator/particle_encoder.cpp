@@ -20,7 +20,8 @@ Bytes plainBytes(std::span<const float> words) {
 Bytes encodePlanar(const TuvoParticleChannel& channel, size_t components) {
     std::vector<float> planar;
     for (size_t component = 0; component < components; ++component) {
-        for (size_t i = component; i < channel.words.size(); i += components) planar.push_back(channel.words[i]);
+        for (size_t i = component; i < channel.words.size(); i += components)
+            planar.push_back(channel.words[i]);
     }
     return encodeRun(planar, channel.coding);
 }
@@ -72,18 +73,21 @@ void growBounds(Box& bounds, const TuvoParticleSystem& system) {
 }
 
 /// Appends the system's channels to `groupData`, and what describes them to `out`.
-void writeSystem(ByteWriter& out, ByteWriter& groupData, const TuvoParticleSystem& system, ParticleLayout layout) {
+void writeSystem(ByteWriter& out, ByteWriter& groupData, const TuvoParticleSystem& system,
+                 ParticleLayout layout) {
     std::vector<int32_t> offsets(Tuvo::offsetsPerSystem, Tuvo::noOffset);
     ByteWriter subRecords;
     subRecords.put(Tuvo::SubRecord::tag, system.tag, Tuvo::SubRecord::extra, system.extra);
     for (const auto& [id, channel] : system.channels) {
         if (id == ParticleChannels::id && system.idForm) {
-            subRecords.put(Tuvo::SubRecord::ids).putCounted(encodeIdDifferences(channel.words, *system.idForm));
+            subRecords.put(Tuvo::SubRecord::ids)
+                .putCounted(encodeIdDifferences(channel.words, *system.idForm));
             continue;
         }
         offsets.at(static_cast<size_t>(id)) = groupData.wordCount();
         const bool isRaw = layout == ParticleLayout::rawRecord;
-        groupData.putAll(isRaw ? plainBytes(channel.words) : encodePlanar(channel, componentsOf(id))).padToWords();
+        groupData.putAll(isRaw ? plainBytes(channel.words) : encodePlanar(channel, componentsOf(id)))
+            .padToWords();
     }
     out.putCounted(system.name).put(system.count).putAll(offsets);
     out.putAll(subRecords.bytes).put(Tuvo::SubRecord::end);
@@ -112,7 +116,8 @@ Bytes encodeParticleChunk(std::span<const TuvoParticleSystem> systems) {
         out.putCounted(system.name).put(system.tag, system.count, system.extra);
         out.put(static_cast<int32_t>(system.channels.size()));
         for (const auto& [id, channel] : system.channels) {
-            out.put(id, channel.method).putCounted(channel.words.empty() ? Bytes() : encodeByMethod(id, channel));
+            out.put(id, channel.method)
+                .putCounted(channel.words.empty() ? Bytes() : encodeByMethod(id, channel));
         }
     }
     return out.bytes;

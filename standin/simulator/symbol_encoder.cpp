@@ -76,8 +76,7 @@ Bytes encodeWithTree(std::span<const int32_t> symbols, int32_t offset) {
     for (const int32_t symbol : symbols) {
         const TableEntry& entry = *entryOf[distance(offset, symbol)];
         for (int done = 0; done < entry.codeLength; done += 32) {
-            out.put(static_cast<uint32_t>(entry.code >> done),
-                    std::min(entry.codeLength - done, 32));
+            out.put(static_cast<uint32_t>(entry.code >> done), std::min(entry.codeLength - done, 32));
         }
     }
     return out.finish();

@@ -48,7 +48,8 @@ ByteWriter packGrids(const TuvoFrame& frame) {
     const bool asBoxes = frame.version < firstVersionWithRuns || frame.version == INT32_MAX;
     const auto [nx, ny, nz] = frame.resolution;
     for (const auto& [id, grid] : frame.grids) {
-        addEntry(id, {asBoxes ? encodeBox(grid.cells, {nx, ny, nz}, grid.coding) : encodeRun(grid.cells, grid.coding)});
+        addEntry(id, {asBoxes ? encodeBox(grid.cells, {nx, ny, nz}, grid.coding)
+                              : encodeRun(grid.cells, grid.coding)});
     }
     if (!frame.packedColor.empty()) {
         const Bytes zipped = deflateBytes(ByteWriter().putAll(frame.packedColor).bytes);
@@ -67,13 +68,15 @@ void writeRecords(ByteWriter& out, const TuvoFrame& frame, const ByteWriter& pac
     out.put(Record::channelMask, channelMaskOf(frame));
     out.put(Record::transform, frame.transform);
     const bool sizeIsInChunk = frame.version >= Tuvo::firstVersionWithGridSizeChunk;
-    out.put(Record::grids, frame.resolution, sizeIsInChunk ? 0 : packedGrids.wordCount()).putAll(packedGrids.bytes);
+    out.put(Record::grids, frame.resolution, sizeIsInChunk ? 0 : packedGrids.wordCount())
+        .putAll(packedGrids.bytes);
     out.put(Record::frameNumber, frame.frameNumber);
     out.put(Record::timeStep, frame.frameTimeStep);
     out.put(Record::sequence, frame.sequenceNumber.value_or(frame.frameNumber), headerScalar);
     out.put(Record::times, frame.frameTime, frame.frameTime);
     if (frame.particleLayout != ParticleLayout::chunk) {
-        out.put(frame.particleLayout == ParticleLayout::rawRecord ? Record::rawParticles : Record::compressedParticles);
+        out.put(frame.particleLayout == ParticleLayout::rawRecord ? Record::rawParticles
+                                                                  : Record::compressedParticles);
         out.putAll(encodeParticleRecord(frame.systems, frame.particleLayout));
     }
     out.putAll(frame.extraRecords).put(endOfRecords);
@@ -139,12 +142,15 @@ TuvoGrid& TuvoFrame::addGrid(int channel, const Field<float>& field, const Chann
 
 void TuvoFrame::addVectorGrid(int firstChannel, const Field<Vector>& field, const ChannelCoding& coding) {
     for (int axis = 0; axis < 3; ++axis) {
-        addGrid(firstChannel + axis, [&](const Vector& cell) { return field(cell)[axis]; }, coding);
+        addGrid(
+            firstChannel + axis, [&](const Vector& cell) { return field(cell)[axis]; }, coding);
     }
 }
 
 void TuvoFrame::addPackedColor(const Field<Color>& field) {
-    const auto level = [](float value) { return static_cast<uint32_t>(clampOrLow(value, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    const auto level = [](float value) {
+        return static_cast<uint32_t>(clampOrLow(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
     packedColor = valuesOfCells(resolution, [&](const Vector& cell) {
         const Color color = field(cell);
         return level(color.r) << 16 | level(color.g) << 8 | level(color.b);
