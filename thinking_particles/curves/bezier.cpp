@@ -1,6 +1,6 @@
 #include "thinking_particles/curves/bezier.h"
 
-#include "thinking_particles/curves/spare_room.h"
+#include "foundation/zorutils/spare_room.h"
 
 #include <algorithm>
 
@@ -60,7 +60,7 @@ float searchParameter(const Bezier& curve, int s, float x) {
 } // namespace
 
 float Bezier::valueAt(float x) const {
-    return segmentCoordinate(findSegment(x), CurveAxis::y);
+    return segmentCoordinate(findSegment(x), PlaneAxis::y);
 }
 
 Bezier::Location Bezier::findSegment(float x) const {
@@ -86,7 +86,7 @@ Vec2f Bezier::pointAt(Location at) const {
     return along(tangent.from, tangent.to, at.t);
 }
 
-float Bezier::segmentCoordinate(Location at, CurveAxis axis) const {
+float Bezier::segmentCoordinate(Location at, PlaneAxis axis) const {
     return pointAt(at)[axis];
 }
 

@@ -2,7 +2,7 @@
 
 #include "foundation/ruxutils/flags.h"
 #include "foundation/zorutils/array.h"
-#include "thinking_particles/curves/vec2f.h"
+#include "foundation/zorutils/ui/vec2f.h"
 
 namespace ZORUtils {
 
@@ -53,7 +53,7 @@ public:
     /// The curve's y at `x`; 0 without points. Logarithmic in the knots, and allocates nothing.
     float valueAt(float x) const;
     Location findSegment(float x) const;
-    float segmentCoordinate(Location at, CurveAxis axis) const;
+    float segmentCoordinate(Location at, PlaneAxis axis) const;
     Vec2f derivative(Location at) const;
     /// The point at parameter `u`, where knot k has the parameter k.
     Vec2f pointAtParameter(float u) const;

@@ -1,7 +1,7 @@
 #include "thinking_particles/curves/diagram.h"
 
 #include "foundation/zorutils/vocabulary.h"
-#include "thinking_particles/curves/spare_room.h"
+#include "foundation/zorutils/spare_room.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ bool Diagram::canShow(Vec2f value) const {
 
 void Diagram::fitView() {
     if (values.empty()) return;
-    for (const CurveAxis axis : curveAxes) {
+    for (const PlaneAxis axis : planeAxes) {
         ValueRange extent = {values[0][axis], values[0][axis]};
         for (const Vec2f value : values)
             extent = {std::min(extent.min, value[axis]), std::max(extent.max, value[axis])};

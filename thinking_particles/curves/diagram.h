@@ -46,8 +46,8 @@ public:
     /// False for a Bezier curve that is not made of triplets, as when its table came from spline mode.
     bool isEditable() const { return isSpline() || curve.hasWholeTriplets(); }
 
-    ViewAxis& view(CurveAxis axis) { return axis == CurveAxis::x ? viewX : viewY; }
-    const ViewAxis& view(CurveAxis axis) const { return axis == CurveAxis::x ? viewX : viewY; }
+    ViewAxis& view(PlaneAxis axis) { return axis == PlaneAxis::x ? viewX : viewY; }
+    const ViewAxis& view(PlaneAxis axis) const { return axis == PlaneAxis::x ? viewX : viewY; }
     Vec2f valueAt(Vec2f position) const { return {viewX.valueAt(position.x), viewY.valueAt(position.y)}; }
     Vec2f positionOf(Vec2f value) const { return {viewX.coordinateOf(value.x), viewY.coordinateOf(value.y)}; }
     /// Whether the value is finite and has a place on both axes.

@@ -1,7 +1,7 @@
 #include "thinking_particles/curves/spline.h"
 
 #include "foundation/ruxutils/math/scalar.h"
-#include "thinking_particles/curves/spare_room.h"
+#include "foundation/zorutils/spare_room.h"
 
 #include <algorithm>
 

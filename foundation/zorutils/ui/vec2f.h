@@ -5,17 +5,17 @@
 
 namespace ZORUtils {
 
-enum class CurveAxis : int32_t { x = 0, y = 1 };
+enum class PlaneAxis : int32_t { x = 0, y = 1 };
 
-inline constexpr CurveAxis curveAxes[] = {CurveAxis::x, CurveAxis::y};
+inline constexpr PlaneAxis planeAxes[] = {PlaneAxis::x, PlaneAxis::y};
 
-/// A point or a direction in the plane of a curve.
+/// A point or a direction in a plane.
 struct Vec2f {
     float x = 0.0f;
     float y = 0.0f;
 
-    float& operator[](CurveAxis axis) { return axis == CurveAxis::x ? x : y; }
-    float operator[](CurveAxis axis) const { return axis == CurveAxis::x ? x : y; }
+    float& operator[](PlaneAxis axis) { return axis == PlaneAxis::x ? x : y; }
+    float operator[](PlaneAxis axis) const { return axis == PlaneAxis::x ? x : y; }
 
     friend Vec2f operator+(Vec2f a, Vec2f b) { return {a.x + b.x, a.y + b.y}; }
     friend Vec2f operator-(Vec2f a, Vec2f b) { return {a.x - b.x, a.y - b.y}; }

@@ -4,8 +4,8 @@
 
 namespace ZORUtils {
 
-/// `array.reserve(n)`, except that the array keeps its contents when memory runs out. After it, an
-/// edit can grow the array to `n` without the risk of losing the user's curve.
+/// `array.reserve(n)`, except that the array keeps its contents when memory runs out. After it,
+/// growing the array to `n` cannot fail.
 template <class T>
 [[nodiscard]] bool reserveOrKeep(ZorArray<T>& array, int n) {
     if (n <= array.capacity()) return true;
