@@ -146,7 +146,8 @@ bool Bezier::clampHandle(int i) {
 
     const Vec2f knot = p[knotOf(i)];
     const float share = (limit - knot.x) / (p[i].x - knot.x);
-    // A vertical handle cannot be shortened in x; it passes its neighbour only when the knots are out of order.
+    // A vertical handle cannot be shortened in x; it passes its neighbour only when the knots are out of
+    // order.
     if (!std::isfinite(share)) return false;
     p[i] = {limit, along(knot.y, p[i].y, share)};
     return true;

@@ -90,19 +90,22 @@ private:
 
 bool isFinite(const ZorSpline& spline) {
     return std::ranges::all_of(spline.knots, [](const ZorSpline::Knot& knot) {
-        return std::isfinite(knot.a) && std::isfinite(knot.b) && std::isfinite(knot.c) && std::isfinite(knot.v);
+        return std::isfinite(knot.a) && std::isfinite(knot.b) && std::isfinite(knot.c) &&
+               std::isfinite(knot.v);
     });
 }
 
 bool isSound(const Bezier& curve) {
-    return curve.hasWholeTriplets() &&
-           std::ranges::all_of(curve.points, [](const Bezier::Point& point) { return point.position.isFinite(); });
+    return curve.hasWholeTriplets() && std::ranges::all_of(curve.points, [](const Bezier::Point& point) {
+               return point.position.isFinite();
+           });
 }
 
 bool readHeader(Reader& reader, Bezier& curve) {
     int32_t signature = 0;
     int32_t count = 0;
-    return reader.read(signature) && signature == magic && reader.read(count) && reader.readAll(curve.points, count);
+    return reader.read(signature) && signature == magic && reader.read(count) &&
+           reader.readAll(curve.points, count);
 }
 
 bool readView(Reader& reader, const Diagram& present, Diagram& loaded) {
@@ -122,12 +125,13 @@ Records readRecords(Reader& reader, Diagram& loaded) {
     for (Tag tag; reader.read(tag) && tag != Tag::end;) {
         if (tag != Tag::splines) continue;
         int32_t unusedSize = 0;
-        if (!reader.read(unusedSize) || !reader.readSpline(loaded.splineX) || !reader.readSpline(loaded.splineY))
+        if (!reader.read(unusedSize) || !reader.readSpline(loaded.splineX) ||
+            !reader.readSpline(loaded.splineY))
             return Records::damaged;
         found = Records::withSplines;
     }
-    const bool areSound =
-        loaded.splineX.count() == loaded.splineY.count() && isFinite(loaded.splineX) && isFinite(loaded.splineY);
+    const bool areSound = loaded.splineX.count() == loaded.splineY.count() && isFinite(loaded.splineX) &&
+                          isFinite(loaded.splineY);
     return areSound ? found : Records::damaged;
 }
 

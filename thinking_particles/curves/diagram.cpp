@@ -1,7 +1,7 @@
 #include "thinking_particles/curves/diagram.h"
 
-#include "foundation/zorutils/vocabulary.h"
 #include "foundation/zorutils/spare_room.h"
+#include "foundation/zorutils/vocabulary.h"
 
 #include <algorithm>
 
@@ -15,7 +15,8 @@ void Diagram::setMode(Flags<DiagramMode> flags) {
 }
 
 bool Diagram::canShow(Vec2f value) const {
-    return value.isFinite() && (!viewX.logarithmic || value.x > 0.0f) && (!viewY.logarithmic || value.y > 0.0f);
+    return value.isFinite() && (!viewX.logarithmic || value.x > 0.0f) &&
+           (!viewY.logarithmic || value.y > 0.0f);
 }
 
 void Diagram::fitView() {
@@ -34,8 +35,9 @@ Vec2f Diagram::position(int i) const {
 
 bool Diagram::setPointCount(int n) {
     if (!reserveOrKeep(values, n)) return false;
-    const bool resized = isSpline() ? reserveOrKeep(splineY.knots, n) && splineX.setCount(n) && splineY.setCount(n)
-                                    : resizeOrKeep(curve.points, n);
+    const bool resized = isSpline()
+                             ? reserveOrKeep(splineY.knots, n) && splineX.setCount(n) && splineY.setCount(n)
+                             : resizeOrKeep(curve.points, n);
     return resized && values.setSize(n);
 }
 

@@ -9,10 +9,10 @@ namespace ZORUtils {
 class ZorSpline {
 public:
     enum class Flag : int32_t {
-        periodic = 1,     ///< The parameter wraps, and the last knot leads back to the first.
-        monotone = 2,     ///< Tangents are limited so that the spline does not overshoot.
-        clamped = 4,      ///< The parameter is held between the first and the last knot.
-        stopsAtEnds = 8,  ///< `parameterAt` does not extrapolate, but answers just outside the knots.
+        periodic = 1,    ///< The parameter wraps, and the last knot leads back to the first.
+        monotone = 2,    ///< Tangents are limited so that the spline does not overshoot.
+        clamped = 4,     ///< The parameter is held between the first and the last knot.
+        stopsAtEnds = 8, ///< `parameterAt` does not extrapolate, but answers just outside the knots.
     };
 
     /// From this knot to the next the spline is ((a t + b) t + c) t + v. The curve file stores these as

@@ -17,7 +17,8 @@ HBITMAP createBitmap(HDC context, PixelSize size, void** pixels) {
     format.header.biPlanes = 1;
     format.header.biBitCount = 32;
     format.header.biCompression = BI_BITFIELDS;
-    return CreateDIBSection(context, reinterpret_cast<BITMAPINFO*>(&format), DIB_RGB_COLORS, pixels, nullptr, 0);
+    return CreateDIBSection(context, reinterpret_cast<BITMAPINFO*>(&format), DIB_RGB_COLORS, pixels, nullptr,
+                            0);
 }
 
 } // namespace

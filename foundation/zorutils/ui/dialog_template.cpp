@@ -89,15 +89,15 @@ int ZorDlgCtor::addControl(ControlKind kind, int16_t id, std::u16string_view tex
 ZorArray<std::byte> ZorDlgCtor::build() const {
     if (lostControls) return {};
     TemplateWriter out;
-    out.write(templateVersion, marker, noHelpId, exStyle, style | styleSetsFont, uint16_t(controls.count()), rect,
-              noMenu, standardDialogClass);
+    out.write(templateVersion, marker, noHelpId, exStyle, style | styleSetsFont, uint16_t(controls.count()),
+              rect, noMenu, standardDialogClass);
     out.writeText(title);
     out.write(font);
     out.writeText(fontFace);
     for (const CtrlDesc& control : controls) {
         out.alignToFourBytes();
-        out.write(noHelpId, noExtendedStyle, control.style, control.rect, uint32_t(uint16_t(control.id)), marker,
-                  control.kind);
+        out.write(noHelpId, noExtendedStyle, control.style, control.rect, uint32_t(uint16_t(control.id)),
+                  marker, control.kind);
         out.writeText(control.text);
         out.write(noCreationData);
     }

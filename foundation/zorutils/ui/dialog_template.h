@@ -24,13 +24,21 @@ public:
     static constexpr int notAdded = -1;
 
     /// The values are the atoms of the system's window classes.
-    enum class ControlKind : uint16_t { button = 0x80, edit = 0x81, label = 0x82, listBox = 0x83, comboBox = 0x85 };
+    enum class ControlKind : uint16_t {
+        button = 0x80,
+        edit = 0x81,
+        label = 0x82,
+        listBox = 0x83,
+        comboBox = 0x85
+    };
 
     /// Starts a dialog without controls.
-    void setDialog(std::u16string_view caption, DialogRect place, uint32_t windowStyle, uint32_t extendedStyle = 0);
+    void setDialog(std::u16string_view caption, DialogRect place, uint32_t windowStyle,
+                   uint32_t extendedStyle = 0);
 
     /// Returns the control's index, or `notAdded` when memory runs out.
-    int addControl(ControlKind kind, int16_t id, std::u16string_view text, uint32_t controlStyle, DialogRect place);
+    int addControl(ControlKind kind, int16_t id, std::u16string_view text, uint32_t controlStyle,
+                   DialogRect place);
 
     /// The template, padded to a multiple of four bytes. Empty when memory ran out, now or for a control.
     ZorArray<std::byte> build() const;

@@ -34,7 +34,8 @@ const char16_t* titleOf(MessageKind kind) {
 
 void addButtons(ZorDlgCtor& dialog, const MessageOptions& options) {
     const auto add = [&](MessageResult result, const char16_t* text, int16_t x, int16_t width = 50) {
-        dialog.addControl(Kind::button, int16_t(result), text, buttonStyle, {x, buttonTop, width, buttonHeight});
+        dialog.addControl(Kind::button, int16_t(result), text, buttonStyle,
+                          {x, buttonTop, width, buttonHeight});
     };
     switch (options.buttons) {
     case MessageButtons::ok: add(MessageResult::ok, u"OK", 334); break;
@@ -50,7 +51,8 @@ void addButtons(ZorDlgCtor& dialog, const MessageOptions& options) {
     case MessageButtons::custom:
         for (int i = int(options.buttonTexts.size()) - 1, placed = 0; i >= 0; --i) {
             if (const char16_t* text = options.buttonTexts[i])
-                add(MessageResult(int(MessageResult::firstCustom) + i), text, int16_t(313 - 71 * placed++), 70);
+                add(MessageResult(int(MessageResult::firstCustom) + i), text, int16_t(313 - 71 * placed++),
+                    70);
         }
         break;
     }
@@ -72,11 +74,11 @@ ZorArray<std::byte> buildMessageDialog(const char* message, MessageKind kind, co
     dialog.setDialog(titleOf(kind), {0, 0, 391, 102}, dialogStyle);
     addButtons(dialog, options);
     if (const MessageLink link = options.link; link.caption && link.target && *link.target)
-        dialog.addControl(Kind::button, int16_t(MessageControl::link), ControlText(link.caption).units, buttonStyle,
-                          {55, 58, 323, 18});
+        dialog.addControl(Kind::button, int16_t(MessageControl::link), ControlText(link.caption).units,
+                          buttonStyle, {55, 58, 323, 18});
     if (options.dontShowAgain)
-        dialog.addControl(Kind::button, int16_t(MessageControl::dontShowAgain), u"Do not show this message again",
-                          checkBoxStyle, {7, 85, 126, 10});
+        dialog.addControl(Kind::button, int16_t(MessageControl::dontShowAgain),
+                          u"Do not show this message again", checkBoxStyle, {7, 85, 126, 10});
     dialog.addControl(Kind::label, int16_t(MessageControl::icon), u"", iconStyle, {7, 7, 20, 20});
     dialog.addControl(Kind::label, int16_t(MessageControl::text), ControlText(message).units, textStyle,
                       {48, 7, 336, 47});

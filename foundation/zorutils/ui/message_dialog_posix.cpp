@@ -2,7 +2,8 @@
 
 namespace ZORUtils {
 
-std::optional<MessageResult> runMessageDialog(const HostUI&, const char*, MessageKind, const MessageOptions&) {
+std::optional<MessageResult> runMessageDialog(const HostUI&, const char*, MessageKind,
+                                              const MessageOptions&) {
     return std::nullopt;
 }
 

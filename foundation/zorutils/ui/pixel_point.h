@@ -23,7 +23,9 @@ struct PixelSize {
 /// Whether `point` lies in the rectangle between two opposite corners. The lower coordinates belong to
 /// the rectangle, the upper ones do not.
 inline bool containsPoint(PixelPoint corner, PixelPoint opposite, PixelPoint point) {
-    const auto between = [](int a, int b, int value) { return std::min(a, b) <= value && value < std::max(a, b); };
+    const auto between = [](int a, int b, int value) {
+        return std::min(a, b) <= value && value < std::max(a, b);
+    };
     return between(corner.x, opposite.x, point.x) && between(corner.y, opposite.y, point.y);
 }
 

@@ -17,7 +17,8 @@ std::unique_ptr<RuxUtils::ProgressCallback> createProgressWindow() {
 
 ZorvaneProgressWnd::ZorvaneProgressWnd(HWND owner, std::optional<HostColors> hostColors)
     : parent(owner), colors(hostColors), background(colors ? CreateSolidBrush(colors->background) : nullptr) {
-    if (create({400, 130}, L"Zorvane Operation", parent, 0, WS_EX_COMPOSITED | WS_EX_TOOLWINDOW)) addControls();
+    if (create({400, 130}, L"Zorvane Operation", parent, 0, WS_EX_COMPOSITED | WS_EX_TOOLWINDOW))
+        addControls();
 }
 
 ZorvaneProgressWnd::~ZorvaneProgressWnd() {

@@ -25,7 +25,8 @@ void combineBytes(PixelColor* pixel, PixelColor color, Combine combine) {
 }
 
 void blend(PixelColor* pixel, PixelColor color, int weight) {
-    combineBytes(pixel, color, [weight](int from, int to) { return from + ((to - from) * weight >> weightBits); });
+    combineBytes(pixel, color,
+                 [weight](int from, int to) { return from + ((to - from) * weight >> weightBits); });
 }
 
 /// The part of a run of pixels that lies in [0, limit).
@@ -71,7 +72,8 @@ std::optional<Segment> clip(Segment line, Vec2f limit) {
     const auto pointAt = [&](double t) {
         Vec2f point;
         for (const PlaneAxis axis : planeAxes)
-            point[axis] = std::clamp(float(std::lerp(double(line.from[axis]), double(line.to[axis]), t)), 0.0f, limit[axis]);
+            point[axis] = std::clamp(float(std::lerp(double(line.from[axis]), double(line.to[axis]), t)),
+                                     0.0f, limit[axis]);
         return point;
     };
     return Segment{pointAt(enter), pointAt(leave)};
@@ -86,7 +88,8 @@ void Raster::attach(PixelColor* rows, PixelSize extent) {
 }
 
 PixelColor* Raster::pixelAt(int64_t column, int64_t row) {
-    return column >= 0 && column < width && row >= 0 && row < height ? pixels + row * width + column : nullptr;
+    return column >= 0 && column < width && row >= 0 && row < height ? pixels + row * width + column
+                                                                     : nullptr;
 }
 
 Vec2f Raster::unit() const {
@@ -156,7 +159,8 @@ void Raster::plotPoint(Vec2f at, PixelColor color) {
     const float opacity = flags.has(CanvasFlag::translucent) ? float(color >> 24) / 255.0f : 1.0f;
     for (const int64_t down : {0, 1}) {
         for (const int64_t right : {0, 1}) {
-            const float share = (right ? fraction.x : 1.0f - fraction.x) * (down ? fraction.y : 1.0f - fraction.y);
+            const float share =
+                (right ? fraction.x : 1.0f - fraction.x) * (down ? fraction.y : 1.0f - fraction.y);
             blend(pixelAt(saturateToInt(corner.x) + right, saturateToInt(corner.y) + down), color,
                   int(share * opacity * fullWeight + 0.5f));
         }

@@ -18,7 +18,8 @@ public:
         if (!create({300, 50}, title, parent, WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW)) return false;
         const auto [width, height] = clientSize();
         addChild(L"BUTTON", L"OK", {width / 2 - 50, height - 25}, {100, 20}, IDOK);
-        const HWND edit = addChild(L"EDIT", text, {2, 2}, {width - 4, 20}, editId, ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+        const HWND edit =
+            addChild(L"EDIT", text, {2, 2}, {width - 4, 20}, editId, ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
         ShowWindow(window(), SW_SHOW);
         SetFocus(edit);
         return true;

@@ -114,7 +114,9 @@ bool CIWnd::dispatchMouse(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!(wParam & MK_RBUTTON)) buttons.clear(Button::right);
         onMouseMove(at, wParam);
         return true;
-    case WM_MOUSEWHEEL: onMouseWheel(at, GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam)); return true;
+    case WM_MOUSEWHEEL:
+        onMouseWheel(at, GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam));
+        return true;
     default: return false;
     }
 }

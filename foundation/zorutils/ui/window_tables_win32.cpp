@@ -26,8 +26,8 @@ struct Tables {
     }
 
     const ClsCouple* findClass(const wchar_t* name) const {
-        const auto found =
-            std::ranges::find_if(classes, [name](const ClsCouple& known) { return _wcsicmp(known.name, name) == 0; });
+        const auto found = std::ranges::find_if(
+            classes, [name](const ClsCouple& known) { return _wcsicmp(known.name, name) == 0; });
         return found == classes.end() ? nullptr : found;
     }
 
@@ -35,7 +35,9 @@ struct Tables {
         return int(std::ranges::lower_bound(windows, window, {}, &ListedWindow::window) - windows.begin());
     }
 
-    bool holds(int place, HWND window) const { return place < windows.count() && windows[place].window == window; }
+    bool holds(int place, HWND window) const {
+        return place < windows.count() && windows[place].window == window;
+    }
 
     RuxUtils::CriticalSection lock;
     ZorArray<ClsCouple> classes;
@@ -59,7 +61,8 @@ bool addWindowClass(const WNDCLASSW& description, CIWnd::Factory factory) {
     const wchar_t* name = description.lpszClassName;
     if (lstrlenW(name) > maxClassNameLength) return false;
     if (tables.findClass(name)) return true;
-    if (!reserveOrKeep(tables.classes, tables.classes.count() + 1) || !RegisterClassW(&description)) return false;
+    if (!reserveOrKeep(tables.classes, tables.classes.count() + 1) || !RegisterClassW(&description))
+        return false;
 
     ClsCouple added = {{}, description.hInstance, factory};
     lstrcpyW(added.name, name);

@@ -57,8 +57,9 @@ bool CIWnd::create(PixelSize size, const wchar_t* title, HWND owner, DWORD style
         return false;
     RECT outer = centredOn(owner, size);
     if (style != 0) AdjustWindowRectEx(&outer, style, FALSE, exStyle);
-    return CreateWindowExW(exStyle, plainClassName, title, style, outer.left, outer.top, outer.right - outer.left,
-                           outer.bottom - outer.top, owner, nullptr, ownModule(), this) != nullptr;
+    return CreateWindowExW(exStyle, plainClassName, title, style, outer.left, outer.top,
+                           outer.right - outer.left, outer.bottom - outer.top, owner, nullptr, ownModule(),
+                           this) != nullptr;
 }
 
 HWND CIWnd::addChild(const wchar_t* className, const wchar_t* text, PixelPoint at, PixelSize size, int id,
