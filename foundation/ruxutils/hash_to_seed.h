@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ruxutils/seeded_random.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -11,7 +13,6 @@ inline void hashToSeed(uint32_t* seed, const void* data, int32_t byteCount) {
     constexpr uint32_t resultOffset = 7;
     constexpr int32_t wordSize = sizeof(uint32_t);
 
-    const auto scramble = [](uint32_t w) { return ((w >> 16 ^ w) >> 7) ^ ((w ^ w << 3) << 10) ^ w; };
     const auto spread = [](uint32_t b) { return ((((b << 7 ^ b) << 3) ^ b) << 10) ^ b; };
     uint32_t state = start;
     const auto absorb = [&](uint32_t input) {
@@ -24,8 +25,8 @@ inline void hashToSeed(uint32_t* seed, const void* data, int32_t byteCount) {
     for (; byteCount - at >= wordSize; at += wordSize) {
         uint32_t word;
         std::memcpy(&word, bytes + at, wordSize);
-        absorb(scramble(word));
+        absorb(scrambleBits(word));
     }
     for (; at < byteCount; ++at) absorb(spread(bytes[at]));
-    *seed = scramble(state) + resultOffset;
+    *seed = scrambleBits(state) + resultOffset;
 }

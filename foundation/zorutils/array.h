@@ -120,6 +120,10 @@ public:
         return true;
     }
 
+    /// Raises the count to `n`, within the capacity, over slots that the caller constructs itself. Several
+    /// threads can so fill one array.
+    void adoptSlots(int64_t n) { used = Index(n); }
+
     /// Puts `value` at `index` (0 to the count) and moves the later elements up.
     [[nodiscard]] bool insert(Index index, T value) {
         if (!makeRoomFor(1)) return false;

@@ -1,5 +1,6 @@
 #include "volume/lighting/cell_lighting.h"
 
+#include "foundation/ruxutils/seeded_random.h"
 namespace {
 
 /// Gives a variable a value until the scope ends.
@@ -23,11 +24,7 @@ Color withFireLight(const VolumeShader& shader, const Vector& gridPoint, const C
 } // namespace
 
 uint32_t cellSeed(int64_t cellIndex) {
-    const uint32_t square = sqr(static_cast<uint32_t>(cellIndex));
-    const uint32_t mixed = (((square >> 16) ^ square) >> 7) ^ (((square << 3) ^ square) << 10) ^ square;
-    const uint32_t first = mixed * 1103515245u - 865315532u;
-    const uint32_t second = first * 1103515245u + 12345u;
-    return (first >> 16) + (second & 0xFFFF0000u);
+    return wellMixedWord(particleHash(sqr(static_cast<uint32_t>(cellIndex))));
 }
 
 CellLighting::CellLighting(const VolumeShader& shader, Illuminator& illuminator)

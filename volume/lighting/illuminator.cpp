@@ -1,6 +1,8 @@
 #include "volume/lighting/illuminator.h"
 
+#include "foundation/ruxutils/seeded_random.h"
+
 float Illuminator::getRandom() {
-    seed = seed * 1103515245u + 12345u;
+    seed = nextSeed(seed);
     return static_cast<float>(seed / 4294967295.0) * 0.999999f;
 }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "foundation/zorutils/kd_tree/kd_tree.h"
+#include "render/particles/records.h"
+
+class VolumeShader;
+
+/// A tree over particle records that shows its build through a shader's progress operations. It refers to
+/// the records, which must stay where they are until it is cleared.
+class ParticleRecordTree : public ZORUtils::ZorKDTree {
+public:
+    bool reportProgress(int progress) override;
+
+protected:
+    [[nodiscard]] bool buildFor(VolumeShader& shader, size_t count, Mode mode);
+
+private:
+    VolumeShader* progressShader = nullptr;
+};
+
+class ParticlePointTree final : public ParticleRecordTree {
+public:
+    /// Each point counts as a cube that reaches `extraSize` from it. False when memory runs out.
+    [[nodiscard]] bool buildOver(std::span<const PointRecord> records, float extraSize, VolumeShader& shader);
+
+    Box getBBox(int point) const override;
+    Vector getCenter(int point) const override { return points[point].position; }
+    float distanceSq(int point, const Vector& from) const override;
+
+private:
+    const PointRecord* points = nullptr;
+    float reach = 0.0f;
+};
+
+class ParticleSphereTree final : public ParticleRecordTree {
+public:
+    /// The spheres move over the shader's shutter when its motion blur is on. There is one velocity for each
+    /// record, or none. False when memory runs out.
+    [[nodiscard]] bool buildOver(std::span<const SphereRecord> records,
+                                 std::span<const Vector> recordVelocities, VolumeShader& shader);
+
+    /// Whether it was built with motion blur, so that a ray's time matters.
+    bool isMoving() const { return isBuilt() && moving; }
+
+    Box getBBox(int sphere) const override;
+    /// Stretches the unit sphere over the sphere's path.
+    Transform getTransform(int sphere) const override;
+    /// `time` is the fraction of the shutter interval.
+    HitKind intersectObject(int sphere, Ray& ray, float time) const override;
+
+    /// A ray that starts inside a sphere reports leaving it, even behind a nearer hit.
+    bool anyHit = false;
+
+private:
+    Vector velocityOf(int sphere) const { return velocities.empty() ? Vector{} : velocities[sphere]; }
+
+    const SphereRecord* spheres = nullptr;
+    std::span<const Vector> velocities;
+    bool moving = false;
+    float shutterLength = 0.0f;
+    float shutterCentre = 0.0f;
+};
