@@ -4,6 +4,16 @@
 #include "platform/host/node.h"
 #include "platform/host/renderer.h"
 
+/// The colours of the host's theme, with red in the low byte.
+class ColorManager {
+public:
+    virtual uint32_t backgroundColor() const = 0;
+    virtual uint32_t textColor() const = 0;
+
+protected:
+    ~ColorManager() = default;
+};
+
 /// The host's core interface: the open scene and the application around it.
 class HostCore {
 public:
@@ -31,6 +41,8 @@ public:
     virtual bool isQuiet() const = 0;
     /// The system's handle of the main window, or null.
     virtual void* mainWindow() const = 0;
+    /// May be null.
+    virtual const ColorManager* colorManager() const = 0;
 
 protected:
     ~HostCore() = default;

@@ -2,6 +2,8 @@
 
 #include "platform/host/object.h"
 
+class Material;
+
 /// An object's place in the scene. Texts that it returns last until they are next changed.
 class INode : public ReferenceTarget {
 public:
@@ -16,6 +18,9 @@ public:
     virtual Object* objectReference() const = 0;
     /// With `evenHidden` a hidden node is evaluated too.
     virtual ObjectState evalWorldState(Ticks time, bool evenHidden = true) = 0;
+
+    /// May be null.
+    virtual Material* material() const = 0;
 
     /// From the object's space to the world.
     virtual Matrix3 objectTransform(Ticks time) const = 0;

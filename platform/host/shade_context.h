@@ -11,7 +11,7 @@ class Object;
 class Texmap;
 
 enum class ShadeMode : int32_t { normal = 0, shadow = 1 };
-enum class Projection : int32_t { perspective = 0, parallel = 1 };
+enum class ViewProjection : int32_t { perspective = 0, parallel = 1 };
 /// The spaces that a context converts its own points and vectors to and from.
 enum class RefFrame : int32_t { camera = 0, world = 1, object = 2 };
 
@@ -33,7 +33,7 @@ public:
     virtual ClassId ClassID() const { return {}; }
     virtual bool InMtlEditor() const { return false; }
     virtual bool Antialias() const { return false; }
-    virtual Projection ProjType() const { return Projection::parallel; }
+    virtual ViewProjection ProjType() const { return ViewProjection::parallel; }
     virtual LightDesc* Light(int /*index*/) const { return nullptr; }
     virtual Ticks CurTime() const = 0;
     virtual int NodeID() const { return -1; }

@@ -23,6 +23,8 @@ public:
     Object* objectReference() const override { return object; }
     ObjectState evalWorldState(Ticks time, bool evenHidden) override;
 
+    Material* material() const override { return surface; }
+
     Matrix3 objectTransform(Ticks time) const override { return motion(time); }
     /// Holds for all times.
     void setTransform(Ticks time, const Matrix3& transform) override;
@@ -38,6 +40,7 @@ public:
     bool getUserPropBool(const char16_t* key, bool& value) const override;
     void setUserPropInt(const char16_t* key, int32_t value) override;
 
+    Material* surface = nullptr;
     bool renderable = true;
     bool hidden = false;
     bool visibleToCamera = true;

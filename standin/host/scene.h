@@ -45,12 +45,14 @@ public:
 
     bool isQuiet() const override { return quiet; }
     void* mainWindow() const override { return window; }
+    const ColorManager* colorManager() const override { return theme; }
 
     Ticks time = 0;
     Ticks frameLength = 160;
     Interval range{0, 100 * 160};
     bool quiet = true;
     void* window = nullptr;
+    const ColorManager* theme = nullptr;
 
     // Listing something here does not make the scene own it.
     HostRenderer* renderer = nullptr;

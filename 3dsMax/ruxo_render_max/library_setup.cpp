@@ -1,0 +1,69 @@
+#include "3dsMax/ruxo_render_max/exports.h"
+#include "3dsMax/ruxo_render_max/library_globals.h"
+#include "3dsMax/ruxo_render_max/mesh_tree/mesh_tree_max.h"
+#include "3dsMax/ruxo_render_max/render_progress.h"
+#include "cache/frame/registry.h"
+#include "cache/io/import_libraries.h"
+#include "foundation/ruxutils/thread_manager.h"
+#include "foundation/zorutils/log.h"
+#include "foundation/zorutils/parallel.h"
+#include "foundation/zorutils/temp_folder.h"
+#include "foundation/zorutils/ui/host_ui.h"
+#include "foundation/zorutils/ui/ui_threads.h"
+#include "platform/host/core.h"
+
+using ZORUtils::ZorParallel;
+
+namespace {
+
+class HostApplicationUI final : public ZORUtils::HostUI {
+public:
+    bool isQuiet() const override { return hostCore().isQuiet(); }
+    ZORUtils::WindowHandle mainWindow() const override { return hostCore().mainWindow(); }
+    os::ModuleHandle dialogInstance() const override { return instance; }
+    std::optional<ZORUtils::HostColors> colors() const override {
+        const ColorManager* manager = hostCore().colorManager();
+        if (!manager) return std::nullopt;
+        return ZORUtils::HostColors{manager->backgroundColor(), manager->textColor()};
+    }
+
+    os::ModuleHandle instance = nullptr;
+};
+
+HostApplicationUI hostUI;
+RuxUtils::ThreadManager* threadManager = nullptr;
+
+void setupLogFile() {
+    ZorString path;
+    getTempFolder(path) += "Zorvane 3ds Max 2019.log";
+    setLogFilePath(path.ptr(), OldLogLines::keep);
+}
+
+} // namespace
+
+void zorRuxoPassGlobals(os::ModuleHandle instance, SharedGlobals* globals, FrameDataArray* frames,
+                        UIThreadRecord* uiThreads) {
+    hostUI.instance = instance;
+    ZORUtils::setHostUI(&hostUI);
+    setSharedGlobals(globals);
+    setFrameDataArray(frames);
+    setUIThreadRecord(uiThreads);
+}
+
+void zorRuxoInitRuxoSpecificGlobals() {
+    if (!threadManager) threadManager = RuxUtils::newWinThreadManager();
+    ZorParallel::setThreadManager(threadManager);
+    createRenderProgressHelper();
+    setupLogFile();
+}
+
+void zorRuxoReleaseRuxoSpecificGlobals() {
+    deleteRenderProgressHelper();
+    MeshTreeMax::stopWatchingNodes();
+    ZorParallel::releaseThreadManager();
+    if (!ZorParallel::getThreadManager()) RuxUtils::deleteWinThreadManager(std::exchange(threadManager, nullptr));
+}
+
+int zorRuxoInitCacheIO(int flags, const char* folders, const char* suffix) {
+    return CacheIO::initImportLibraries(flags, folders, suffix);
+}
