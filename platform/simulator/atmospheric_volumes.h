@@ -5,8 +5,8 @@
 #include <cstddef>
 
 class IVolumeShader3dsMax;
-class QNDTree;
 class VolumeShader;
+struct QNDTree;
 
 struct AtmosphericSettings {
     std::byte reserved[56]{};

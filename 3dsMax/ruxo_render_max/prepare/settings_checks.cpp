@@ -1,10 +1,9 @@
 #include "3dsMax/ruxo_render_max/prepare/settings_checks.h"
 
-#include "3dsMax/ruxo_render_max/scene_manager.h"
 #include "3dsMax/ruxo_render_max/simulator_messages.h"
 #include "platform/renderer/host_plugin/class_ids.h"
 #include "platform/simulator/render_mode.h"
-#include "platform/simulator/scene_settings.h"
+#include "platform/simulator/scene_manager.h"
 #include "volume/volume_shader.h"
 
 using RuxUtils::RenderSettings;

@@ -1,0 +1,98 @@
+#include "3dsMax/ruxo_render_max/exports.h"
+#include "3dsMax/ruxo_render_max/render_progress.h"
+#include "3dsMax/ruxo_render_max/scene_volumes.h"
+#include "platform/host/light.h"
+#include "platform/renderer/host_plugin/shade_context.h"
+#include "platform/simulator/atmospheric_volumes.h"
+#include "platform/simulator/volume_shader_interface.h"
+#include "render/volume/lighting/illuminator_ruxo.h"
+#include "render/volume/tree/queries.h"
+#include "volume/march/atmospheric_ray.h"
+#include "volume/volume_shader.h"
+
+using RuxUtils::RuxoContext;
+
+namespace {
+
+bool meetsAnyVolume(AtmosphericVolumes& volumes, const RuxoContext& ray, const Vector& start, const Vector& end) {
+    constexpr float leastLengthSqr = 1e-12f;
+    if (!(lengthSqr(end - start) >= leastLengthSqr)) return false;
+    const float distance = length(end - start);
+    const Vector direction = (end - start) / distance;
+
+    QNDTree& tree = volumes.getVolumeTree();
+    if (!tree.enabled || volumes.getVolumes().count() <= mostVolumesWithoutTree) {
+        return volumes.hitsBounds(ray.time, start, direction, distance);
+    }
+    const bool met = QNDVolumeFinder(tree).queryRay(start, direction, 0.0f, distance, ray.thread->threadIndex);
+    if (!tree.failed) return met;
+    abortOutOfMemory();
+    return false;
+}
+
+/// Whether the ray leads to a fire's light that its own smoke does not shadow.
+bool passesFreely(AtmosphericVolumes& volumes, const RuxoContext& ray, bool& ownShadow) {
+    return std::ranges::any_of(volumes.getExclusions(), [&](const ShadowExclusion& entry) {
+        return entry.node && entry.shader && entry.shader->isOwnFireLight(ray, ownShadow);
+    });
+}
+
+/// 0 asks for every step.
+int probabilisticSamples(const IParamBlock2* settings, Flags<RayState> state) {
+    if (!isProbabilisticShadingOn(settings)) return 0;
+    const bool isGiRay = state.hasAny({RayState::reducedShading, RayState::coarse});
+    const int32_t samples = settings->getInt(isGiRay ? SceneSetting::probabilisticSamplesGI : SceneSetting::probabilisticSamples);
+    return samples < 0 ? 1 : samples;
+}
+
+void removeExcluded(ZorArray<VolumeShader*>& casters, const ExclusionList& exclusions) {
+    for (int index = casters.count() - 1; index >= 0; --index) {
+        const INode* node = casters[index]->getNode(0);
+        if (!node) continue;
+        const bool affected = exclusions.contains(node) == exclusions.flags.has(ExclusionFlag::includes);
+        if (affected != exclusions.flags.has(ExclusionFlag::affectsShadows)) casters.removeUnordered(index);
+    }
+}
+
+} // namespace
+
+bool atmosVolumeShadeRuxo(AtmosphericVolumes* volumes, ShadeContext* context, const Point3* p0, const Point3* p1,
+                          Color* opacity, Color* color) {
+    RuxoContext* ray = RuxUtils::RuxoShadeContext::rayContextOf(context);
+    if (!ray) return false;
+    const bool isShadow = context->mode == ShadeMode::shadow || ray->flags.has(RuxUtils::RayFlag::shadow);
+    Vector start = context->PointTo(*p0, RefFrame::world);
+    Vector end = context->PointTo(*p1, RefFrame::world);
+    // A shadow ray that no other ray spawned sets out from its light.
+    if (isShadow && !ray->parent) std::swap(start, end);
+    if (!meetsAnyVolume(*volumes, *ray, start, end)) return false;
+
+    IlluminatorRuxo illuminator(*ray, IlluminatorRuxo::Merging::onAddLightingResult);
+    illuminator.initPixelCone();
+    illuminator.begin();
+    Flags<RayState>& state = illuminator.rayState;
+    bool ownShadow = false;
+    if ((isShadow || state.has(RayState::caustics)) && passesFreely(*volumes, *ray, ownShadow)) return false;
+    if (isShadow) state.clear(RayState::caustics);
+    state.set(RayState::shadow, isShadow);
+
+    std::span<VolumeShader* const> shaders = volumes->getVolumes();
+    ZorArray<VolumeShader*> casters;
+    const LightDesc* light = isShadow ? context->atmosSkipLight : nullptr;
+    if (const ExclusionList* exclusions = light ? light->exclusionList() : nullptr) {
+        if (!casters.assign(shaders)) {
+            abortOutOfMemory();
+            return false;
+        }
+        removeExcluded(casters, *exclusions);
+        shaders = casters;
+    }
+
+    // The tree would still find the volumes that the light has excluded.
+    QNDVolumeFinder finder(volumes->getVolumeTree());
+    const bool allListed = std::ssize(shaders) == volumes->getVolumes().count();
+    shadeAtmosphericRay(allListed ? &finder : nullptr, start, end, isShadow ? nullptr : color, *opacity, illuminator, ray->time,
+                        shaders, ownShadow, volumes->getColorPower(), probabilisticSamples(volumes->getSettings().block, state));
+    illuminator.flushLightSelects();
+    return true;
+}
