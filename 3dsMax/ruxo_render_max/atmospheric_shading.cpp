@@ -1,6 +1,5 @@
 #include "3dsMax/ruxo_render_max/exports.h"
 #include "3dsMax/ruxo_render_max/render_progress.h"
-#include "3dsMax/ruxo_render_max/scene_volumes.h"
 #include "platform/host/light.h"
 #include "platform/renderer/host_plugin/shade_context.h"
 #include "platform/simulator/atmospheric_volumes.h"
@@ -21,7 +20,7 @@ bool meetsAnyVolume(AtmosphericVolumes& volumes, const RuxoContext& ray, const V
     const Vector direction = (end - start) / distance;
 
     QNDTree& tree = volumes.getVolumeTree();
-    if (!tree.enabled || volumes.getVolumes().count() <= mostVolumesWithoutTree) {
+    if (!tree.enabled || volumes.getVolumes().count() <= VolumeFinder::fewVolumes) {
         return volumes.hitsBounds(ray.time, start, direction, distance);
     }
     const bool met = QNDVolumeFinder(tree).queryRay(start, direction, 0.0f, distance, ray.thread->threadIndex);

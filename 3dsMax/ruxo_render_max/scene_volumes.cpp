@@ -44,7 +44,7 @@ bool addToVolumeTree(VolumeSceneManager& manager, IVolumeShader3dsMax& shader) {
         return true;
     }
     const CriticalSectionLock lock(sharedSceneLock());
-    if (!manager.treeVolumes.tryAppend(&volume)) return false;
+    if (!manager.treeVolumes.appendOrKeep(&volume)) return false;
     if (addVolumeShader(manager.volumeTree, volume, shader.getBoundingBox())) return true;
     manager.treeVolumes.truncate(manager.treeVolumes.count() - 1);
     return false;
@@ -73,7 +73,7 @@ void setVolumeInstanceTreeMaxTransp(SimulatorRecord* simulator) {
         tree.stepBudget = settings ? settings->maxTransparencyLevels : -1;
         levelsPerInstance = tree.maxVolumeSteps;
     }
-    if (settings && tree.enabled && simulator && simulator->shaders.count() > mostVolumesWithoutTree) {
+    if (settings && tree.enabled && simulator && simulator->shaders.count() > VolumeFinder::fewVolumes) {
         warnOfTooFewLevels(*simulator, settings->maxTransparencyLevels, levelsPerInstance);
     }
 }

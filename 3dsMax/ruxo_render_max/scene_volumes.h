@@ -5,9 +5,6 @@
 
 // What instanced volumes have to do with the scene's manager. Several simulators may call these at once.
 
-/// With up to this many volumes it is quicker to test each than to ask the tree.
-inline constexpr int mostVolumesWithoutTree = 10;
-
 /// Lists a prepared volume and adds it to the tree, unless it has nothing to show. False, with neither
 /// done, when memory runs out.
 [[nodiscard]] bool addToVolumeTree(VolumeSceneManager& manager, IVolumeShader3dsMax& shader);

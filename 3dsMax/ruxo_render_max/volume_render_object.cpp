@@ -69,7 +69,7 @@ VolumeShaderRuxoMax* VolumeShaderRuxoObjectMax::findShader(const INode* instance
 
 VolumeShaderRuxoMax* VolumeShaderRuxoObjectMax::addShader(INode* instanceNode) {
     std::unique_ptr<VolumeShaderRuxoMax> shader(new VolumeShaderRuxoMax(instanceNode, simulator.hostObject));
-    if (!shader || !simulator.shaders.tryAppend(shader.get())) return nullptr;
+    if (!shader || !simulator.shaders.appendOrKeep(shader.get())) return nullptr;
     shader->flags.set(ShaderFlag::madeByRenderObject);
     return shader.release();
 }

@@ -7,8 +7,6 @@ using ZORUtils::ZorKDTree;
 
 namespace {
 
-/// Up to this many volumes it is quicker to test each than to ask the tree.
-constexpr size_t fewVolumes = 10;
 /// From this many on, the tree's query for large scenes is the better one.
 constexpr size_t manyVolumes = 1025;
 
@@ -78,7 +76,7 @@ void SegmentBuilder::buildSegments(std::span<VolumeShader* const> shaders, const
     origin = p0;
     direction = (p1 - p0) / distance;
 
-    if (volumeTree && shaders.size() > fewVolumes && volumeTree->isEnabled()) {
+    if (volumeTree && std::ssize(shaders) > VolumeFinder::fewVolumes && volumeTree->isEnabled()) {
         for (const VolumeOnRay& volume : queryTree(shaders.size(), distance))
             addVolume(*volume.shader, volume.ray);
         return;

@@ -21,6 +21,9 @@ struct VolumeOnRay {
 /// thread and lasts until that thread's next query. It is empty also when memory has run out.
 class VolumeFinder {
 public:
+    /// Up to this many volumes it is quicker to test each than to ask the finder.
+    static constexpr int fewVolumes = 10;
+
     /// While this is false the shading tests every volume itself.
     virtual bool isEnabled() const = 0;
     virtual std::span<const VolumeOnRay> findVolumesOnRay(const Vector& origin, const Vector& direction,

@@ -56,7 +56,7 @@ FireLightObject* addFireLightToScene(VolumeShaderRenderData& data, SimulatorReco
     object->setSource(data.shader);
 
     INode* node = host.CreateObjectNode(object);
-    if (!node || !data.fireLightNodes.tryAppend(node)) {
+    if (!node || !data.fireLightNodes.appendOrKeep(node)) {
         abortOutOfMemory();
         return nullptr;
     }
