@@ -13,7 +13,8 @@ using RuxUtils::RuxoContext;
 
 namespace {
 
-bool meetsAnyVolume(AtmosphericVolumes& volumes, const RuxoContext& ray, const Vector& start, const Vector& end) {
+bool meetsAnyVolume(AtmosphericVolumes& volumes, const RuxoContext& ray, const Vector& start,
+                    const Vector& end) {
     constexpr float leastLengthSqr = 1e-12f;
     if (!(lengthSqr(end - start) >= leastLengthSqr)) return false;
     const float distance = length(end - start);
@@ -23,7 +24,8 @@ bool meetsAnyVolume(AtmosphericVolumes& volumes, const RuxoContext& ray, const V
     if (!tree.enabled || volumes.getVolumes().count() <= VolumeFinder::fewVolumes) {
         return volumes.hitsBounds(ray.time, start, direction, distance);
     }
-    const bool met = QNDVolumeFinder(tree).queryRay(start, direction, 0.0f, distance, ray.thread->threadIndex);
+    const bool met =
+        QNDVolumeFinder(tree).queryRay(start, direction, 0.0f, distance, ray.thread->threadIndex);
     if (!tree.failed) return met;
     abortOutOfMemory();
     return false;
@@ -40,7 +42,8 @@ bool passesFreely(AtmosphericVolumes& volumes, const RuxoContext& ray, bool& own
 int probabilisticSamples(const IParamBlock2* settings, Flags<RayState> state) {
     if (!isProbabilisticShadingOn(settings)) return 0;
     const bool isGiRay = state.hasAny({RayState::reducedShading, RayState::coarse});
-    const int32_t samples = settings->getInt(isGiRay ? SceneSetting::probabilisticSamplesGI : SceneSetting::probabilisticSamples);
+    const int32_t samples =
+        settings->getInt(isGiRay ? SceneSetting::probabilisticSamplesGI : SceneSetting::probabilisticSamples);
     return samples < 0 ? 1 : samples;
 }
 
@@ -55,8 +58,8 @@ void removeExcluded(ZorArray<VolumeShader*>& casters, const ExclusionList& exclu
 
 } // namespace
 
-bool atmosVolumeShadeRuxo(AtmosphericVolumes* volumes, ShadeContext* context, const Point3* p0, const Point3* p1,
-                          Color* opacity, Color* color) {
+bool atmosVolumeShadeRuxo(AtmosphericVolumes* volumes, ShadeContext* context, const Point3* p0,
+                          const Point3* p1, Color* opacity, Color* color) {
     RuxoContext* ray = RuxUtils::RuxoShadeContext::rayContextOf(context);
     if (!ray) return false;
     const bool isShadow = context->mode == ShadeMode::shadow || ray->flags.has(RuxUtils::RayFlag::shadow);
@@ -90,8 +93,9 @@ bool atmosVolumeShadeRuxo(AtmosphericVolumes* volumes, ShadeContext* context, co
     // The tree would still find the volumes that the light has excluded.
     QNDVolumeFinder finder(volumes->getVolumeTree());
     const bool allListed = std::ssize(shaders) == volumes->getVolumes().count();
-    shadeAtmosphericRay(allListed ? &finder : nullptr, start, end, isShadow ? nullptr : color, *opacity, illuminator, ray->time,
-                        shaders, ownShadow, volumes->getColorPower(), probabilisticSamples(volumes->getSettings().block, state));
+    shadeAtmosphericRay(allListed ? &finder : nullptr, start, end, isShadow ? nullptr : color, *opacity,
+                        illuminator, ray->time, shaders, ownShadow, volumes->getColorPower(),
+                        probabilisticSamples(volumes->getSettings().block, state));
     illuminator.flushLightSelects();
     return true;
 }

@@ -54,8 +54,8 @@ void destroyRenderSpecificData(SimulatorRecord* simulator);
 /// Shades the stretch from `p0` to `p1`, in the space of the renderer's shade context, through the volumes.
 /// `color` holds what lies behind them, and a shadow ray leaves it alone. False, with both outputs
 /// untouched, when nothing was shaded. Render threads call it at once.
-bool atmosVolumeShadeRuxo(AtmosphericVolumes* volumes, ShadeContext* context, const Point3* p0, const Point3* p1,
-                          Color* opacity, Color* color);
+bool atmosVolumeShadeRuxo(AtmosphericVolumes* volumes, ShadeContext* context, const Point3* p0,
+                          const Point3* p1, Color* opacity, Color* color);
 /// Tells the volume tree how many steps a ray may take, and warns when they are too few for the instances.
 void setVolumeInstanceTreeMaxTransp(SimulatorRecord* simulator);
 

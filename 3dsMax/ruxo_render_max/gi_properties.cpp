@@ -36,7 +36,8 @@ void readMultipliers(VolumeShaderParams& params, INode& node) {
 
 void applyGIProperties(VolumeShader& shader, INode* node) {
     Flags<NodeFlag>& flags = shader.nodeFlags;
-    flags.set({NodeFlag::generatesGi, NodeFlag::receivesGi, NodeFlag::generatesCaustics, NodeFlag::receivesCaustics});
+    flags.set({NodeFlag::generatesGi, NodeFlag::receivesGi, NodeFlag::generatesCaustics,
+               NodeFlag::receivesCaustics});
     shader.params.giMultiplier = 1.0f;
     shader.params.giGenerateMultiplier = 1.0f;
     if (!node) return;

@@ -61,7 +61,8 @@ void zorRuxoReleaseRuxoSpecificGlobals() {
     deleteRenderProgressHelper();
     MeshTreeMax::stopWatchingNodes();
     ZorParallel::releaseThreadManager();
-    if (!ZorParallel::getThreadManager()) RuxUtils::deleteWinThreadManager(std::exchange(threadManager, nullptr));
+    if (!ZorParallel::getThreadManager())
+        RuxUtils::deleteWinThreadManager(std::exchange(threadManager, nullptr));
 }
 
 int zorRuxoInitCacheIO(int flags, const char* folders, const char* suffix) {

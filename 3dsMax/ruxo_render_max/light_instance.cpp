@@ -26,7 +26,8 @@ LightRuxoInstanceMax* LightRuxoInstanceMax::create(INode* node, bool wanted) {
 bool LightRuxoInstanceMax::describe(INode& lit) {
     lightRecord.name = "Zorvane";
     RuxUtils::RuxoRenderGlobalContext2* context = findSecondGlobalContext();
-    if (!context || !context->fillLightRecord(lightRecord, lit) || !lightList.assign(lightRecord.lights)) return false;
+    if (!context || !context->fillLightRecord(lightRecord, lit) || !lightList.assign(lightRecord.lights))
+        return false;
     lightRecord.lights = lightList;
     return true;
 }

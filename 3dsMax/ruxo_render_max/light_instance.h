@@ -7,8 +7,8 @@
 /// What the renderer lights an atmospheric volume by. It has no geometry, only its node's lights.
 class LightRuxoInstanceMax final : public MeshlessInstance {
 public:
-    /// A new instance that the caller deletes. Null unless it is `wanted`, the host's current renderer is Ruxo
-    /// and the node is rendered; also when the renderer cannot describe the node, or memory runs out.
+    /// A new instance that the caller deletes. Null unless it is `wanted`, the host's current renderer is
+    /// Ruxo and the node is rendered; also when the renderer cannot describe the node, or memory runs out.
     static LightRuxoInstanceMax* create(INode* node, bool wanted);
 
     void faceVertexNormals(int, Point3 (&normals)[3]) const override { std::ranges::fill(normals, up); }

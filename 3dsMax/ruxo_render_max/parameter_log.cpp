@@ -21,7 +21,8 @@ struct ObjectLog {
 void ObjectLog::logFrame(int blockIndex, Ticks time) const {
     if (blockIndex != allParamBlocks) return logBlock(blockIndex, time);
 
-    const bool withNode = object.superClassId() == SuperClassId::geometry && hostCore().nodeByHandle(nodeHandle);
+    const bool withNode =
+        object.superClassId() == SuperClassId::geometry && hostCore().nodeByHandle(nodeHandle);
     const int count = object.paramBlockCount() + (withNode ? 1 : 0);
     for (int index = 0; index < count; ++index) logBlock(index, time);
 }

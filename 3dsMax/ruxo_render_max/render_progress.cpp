@@ -81,6 +81,7 @@ void abortOnce(const char* text) {
 }
 
 void abortOutOfMemory() {
-    abortOnce("Out of memory during volumetric rendering initialization.\n"
-              "Please disable the Volume Light Cache, do not use Grid-based Self-shadowing, and render again.");
+    abortOnce(
+        "Out of memory during volumetric rendering initialization.\n"
+        "Please disable the Volume Light Cache, do not use Grid-based Self-shadowing, and render again.");
 }

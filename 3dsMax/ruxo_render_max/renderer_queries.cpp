@@ -40,9 +40,12 @@ Matrix3 transformOfModifiers(Object* top, Ticks time) {
         const auto& stack = static_cast<const DerivedObject&>(*top);
         for (int index = 0; index < stack.modifierCount(); ++index) {
             const Modifier* modifier = stack.modifier(index);
-            if (!modifier || modifier->ClassID() != XFormModifier::classId || !modifier->isEnabled()) continue;
+            if (!modifier || modifier->ClassID() != XFormModifier::classId || !modifier->isEnabled())
+                continue;
             const auto& xform = static_cast<const XFormModifier&>(*modifier);
-            transform = valueOf(xform.positionController(), time).then(valueOf(xform.gizmoController(), time)).then(transform);
+            transform = valueOf(xform.positionController(), time)
+                            .then(valueOf(xform.gizmoController(), time))
+                            .then(transform);
         }
         top = stack.objectReference();
     }
@@ -64,7 +67,8 @@ Matrix3 transformInScene(INode& node, Ticks time, const RenderSettings* settings
 ShutterInterval findShutterInterval(Ticks time, INode* node, const MotionBlurOverride* imposed) {
     if (imposed) return {.motionBlur = imposed->on != 0, .start = imposed->start, .end = imposed->end};
     ShutterInterval shutter;
-    shutter.motionBlur = acquireMotionBlurSettingsRuxo(time, node, &shutter.start, &shutter.end, &shutter.velocityChannel);
+    shutter.motionBlur =
+        acquireMotionBlurSettingsRuxo(time, node, &shutter.start, &shutter.end, &shutter.velocityChannel);
     return shutter;
 }
 
@@ -88,7 +92,8 @@ void getRuxoMotionBlurTime(ShadeContext* context, float* time) {
 
 void getRuxoThreadIndex(ShadeContext* context, int* threadIndex) {
     const RuxUtils::RuxoContext* ray = RuxoShadeContext::rayContextOf(context);
-    if (const RuxUtils::RenderThreadData* thread = ray ? getThreadData(*ray) : nullptr) *threadIndex = thread->threadIndex;
+    if (const RuxUtils::RenderThreadData* thread = ray ? getThreadData(*ray) : nullptr)
+        *threadIndex = thread->threadIndex;
 }
 
 bool isRuxoDRServer() {

@@ -28,10 +28,10 @@ void warnOfTooFewLevels(SimulatorRecord& simulator, int32_t levels, int32_t leve
     constexpr int32_t enoughInstances = 128;
     const int32_t instancesPerRay = levelsPerInstance == 0 ? 1 : std::max(levels / levelsPerInstance, 1);
     if (instancesPerRay >= std::min(enoughInstances, simulator.shaders.count())) return;
-    const ZorString text = ZorString::format(
-        "To get better results with Volumetric mode rendering for many instances,\n"
-        "you may need to increase the Max transparency levels of Ruxo above %d.",
-        saturateToInt(static_cast<double>(levels) * enoughInstances / instancesPerRay));
+    const ZorString text =
+        ZorString::format("To get better results with Volumetric mode rendering for many instances,\n"
+                          "you may need to increase the Max transparency levels of Ruxo above %d.",
+                          saturateToInt(static_cast<double>(levels) * enoughInstances / instancesPerRay));
     showSimulatorMessage(simulator, text.ptr(), SimulatorMessage::tooFewLevelsForInstances);
 }
 
@@ -39,8 +39,9 @@ void warnOfTooFewLevels(SimulatorRecord& simulator, int32_t levels, int32_t leve
 
 bool addToVolumeTree(VolumeSceneManager& manager, IVolumeShader3dsMax& shader) {
     VolumeShader& volume = *shader.getVolumeShader();
-    if (!volume.flags.hasAny({ShaderFlag::gridSetUp, ShaderFlag::emissionFromMap, ShaderFlag::fireOpacityFromMap,
-                              ShaderFlag::opacityFromMap, ShaderFlag::surfaceFromMap})) {
+    if (!volume.flags.hasAny({ShaderFlag::gridSetUp, ShaderFlag::emissionFromMap,
+                              ShaderFlag::fireOpacityFromMap, ShaderFlag::opacityFromMap,
+                              ShaderFlag::surfaceFromMap})) {
         return true;
     }
     const CriticalSectionLock lock(sharedSceneLock());
@@ -51,7 +52,9 @@ bool addToVolumeTree(VolumeSceneManager& manager, IVolumeShader3dsMax& shader) {
 }
 
 void applySceneSettings(VolumeSceneManager& manager, SimulatorRecord& simulator) {
-    const auto inverseGammaOf = [&](int index) -> float& { return simulator.shaders[index]->getVolumeShader()->params.inverseGamma; };
+    const auto inverseGammaOf = [&](int index) -> float& {
+        return simulator.shaders[index]->getVolumeShader()->params.inverseGamma;
+    };
     const int newest = simulator.shaders.count() - 1;
     if (newest > 0) {
         inverseGammaOf(newest) = inverseGammaOf(newest - 1);

@@ -25,7 +25,9 @@ Point3 TextureSampler::PObjRelBox() const {
         offset = objectTransform.transformVector(offset);
         extent = objectTransform.transformVector(extent);
     }
-    const auto place = [](float along, float size) { return size == 0.0f ? 0.0f : 2.0f * along / size - 1.0f; };
+    const auto place = [](float along, float size) {
+        return size == 0.0f ? 0.0f : 2.0f * along / size - 1.0f;
+    };
     return {place(offset.x, extent.x), place(offset.y, extent.y), place(offset.z, extent.z)};
 }
 

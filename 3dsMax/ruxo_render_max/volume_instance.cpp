@@ -21,7 +21,8 @@ bool VolumeShaderRuxoInstanceMax::prepareShader(Ticks time) {
     const bool lightsWhileHidden = simulator->isOn("al_enable") && simulator->isOn("persistlights");
     const RenderMode mode = renderModeOf(*simulator);
     if (!rendersAsPrimitive(mode) || !(isRendered(node) || lightsWhileHidden)) return true;
-    return prepareRenderData(*simulator, shader, time, usesRamps(mode), fullPreparation) != Preparation::outOfMemory;
+    return prepareRenderData(*simulator, shader, time, usesRamps(mode), fullPreparation) !=
+           Preparation::outOfMemory;
 }
 
 void VolumeShaderRuxoInstanceMax::takeMedium(RuxoCore& core) {

@@ -45,14 +45,17 @@ bool VolumeShaderRuxoObjectMax::init(const ObjectState& state, INode* firstNode,
     return true;
 }
 
-RuxRenderInstance* VolumeShaderRuxoObjectMax::newRenderInstance(INode* instanceNode, RuxoCore* core, int32_t index) {
+RuxRenderInstance* VolumeShaderRuxoObjectMax::newRenderInstance(INode* instanceNode, RuxoCore* core,
+                                                                int32_t index) {
     if (isRenderAborted()) return nullptr;
     const auto bind = [&](VolumeShaderRuxoMax* shader) {
-        return shader ? shader->bindInstance(*this, instanceNode, core, index, simulator.instanceData) : nullptr;
+        return shader ? shader->bindInstance(*this, instanceNode, core, index, simulator.instanceData)
+                      : nullptr;
     };
     const RenderMode mode = renderModeOf(simulator);
     const bool isInstanced = RuxUtils::TransformService::of(core) != nullptr;
-    if (rendersAsMesh(mode) || !isInstanced) return rendersAsPrimitive(mode) ? bind(findShader(instanceNode)) : nullptr;
+    if (rendersAsMesh(mode) || !isInstanced)
+        return rendersAsPrimitive(mode) ? bind(findShader(instanceNode)) : nullptr;
 
     const RuxUtils::CriticalSectionLock guard(lock);
     VolumeShaderRuxoMax* shader = addShader(instanceNode);
@@ -79,7 +82,8 @@ bool VolumeShaderRuxoObjectMax::prepareInstanced(VolumeShaderRuxoMax& shader, Re
     if (!manager) return false;
     const Ticks time = hostCore().currentTime();
     const bool usesTree = manager->usesVolumeTree(time);
-    const Preparation outcome = prepareRenderData(simulator, shader, time, usesRamps(mode), usesTree ? fullPreparation : unlitPreparation);
+    const Preparation outcome = prepareRenderData(simulator, shader, time, usesRamps(mode),
+                                                  usesTree ? fullPreparation : unlitPreparation);
     const bool joinsTree = usesTree && mode == RenderMode::volumetric;
     if (outcome == Preparation::outOfMemory || (joinsTree && !addToVolumeTree(*manager, shader))) {
         abortOutOfMemory();
@@ -97,11 +101,13 @@ void VolumeShaderRuxoObjectMax::warnOfInstancing(VolumeShaderRuxoMax& shader) {
     }
     if (shader.flags.has(ShaderFlag::lightCache)) {
         warnOnce(Warning::lightCache, SimulatorMessage::instancedLightCache,
-                 "Using 'Volume Light Cache' on many instanced volumes will consume a large amount of RAM per each instance");
+                 "Using 'Volume Light Cache' on many instanced volumes will consume a large amount of RAM "
+                 "per each instance");
     }
     if (simulator.isOn("optvolpass")) {
         warnOnce(Warning::bigGrids, SimulatorMessage::instancedBigGrids,
-                 "Having 'Optimize Big Volumetric Grids' enabled on large number of instanced 'Simulator' nodes will consume a large amount of RAM per each instance");
+                 "Having 'Optimize Big Volumetric Grids' enabled on large number of instanced 'Simulator' "
+                 "nodes will consume a large amount of RAM per each instance");
     }
 }
 
@@ -121,5 +127,6 @@ RuxUtils::RuxRenderObject* createRenderSpecificData(SimulatorRecord* simulator) 
 }
 
 void destroyRenderSpecificData(SimulatorRecord* simulator) {
-    if (simulator && simulator->hostObject) delete std::exchange(simulator->hostObject->renderObject, nullptr);
+    if (simulator && simulator->hostObject)
+        delete std::exchange(simulator->hostObject->renderObject, nullptr);
 }

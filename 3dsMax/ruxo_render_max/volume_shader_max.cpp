@@ -31,7 +31,8 @@ VolumeShaderRuxoMax::VolumeShaderRuxoMax(INode* node, Object* hostObject)
     : renderData(this, this, node, hostObject), renderInstance(new VolumeShaderRuxoInstanceMax(*this)) {}
 
 RuxRenderInstance* VolumeShaderRuxoMax::bindInstance(RuxUtils::RuxRenderObject& object, INode* node,
-                                                     RuxUtils::RuxoCore* core, int32_t index, void* instanceData) {
+                                                     RuxUtils::RuxoCore* core, int32_t index,
+                                                     void* instanceData) {
     renderCore = core;
     if (!renderInstance) return nullptr;
     renderInstance->init(&object, node, core, index);
@@ -55,7 +56,8 @@ bool VolumeShaderRuxoMax::setupLighting(SimulatorRecord& simulator, Ticks time) 
     return setupFireLighting(renderData, fireLightObject, simulator, time);
 }
 
-RuxRenderInstance* VolumeShaderRuxoMax::setTransforms(bool motionBlur, const Matrix3& open, const Matrix3& close) {
+RuxRenderInstance* VolumeShaderRuxoMax::setTransforms(bool motionBlur, const Matrix3& open,
+                                                      const Matrix3& close) {
     getWorldBoundingBox(motionBlur);
     updateMotionTransforms(open, close);
     if (renderInstance) {
@@ -67,7 +69,8 @@ RuxRenderInstance* VolumeShaderRuxoMax::setTransforms(bool motionBlur, const Mat
 }
 
 void VolumeShaderRuxoMax::checkRenderSettings(SimulatorRecord& simulator, bool quiet) {
-    if (const auto* settings = RuxUtils::settingsOf(renderCore)) checkRendererSettings(renderData, simulator, *settings, quiet);
+    if (const auto* settings = RuxUtils::settingsOf(renderCore))
+        checkRendererSettings(renderData, simulator, *settings, quiet);
 }
 
 void VolumeShaderRuxoMax::applyGIProperties(INode* node) {
@@ -96,7 +99,8 @@ bool VolumeShaderRuxoMax::isOwnFireLight(const RuxoContext& shadowRay, bool& own
     return false;
 }
 
-ShutterInterval VolumeShaderRuxoMax::getMotionBlurInterval(Ticks time, INode* node, const MotionBlurOverride* imposed) {
+ShutterInterval VolumeShaderRuxoMax::getMotionBlurInterval(Ticks time, INode* node,
+                                                           const MotionBlurOverride* imposed) {
     return findShutterInterval(time, node, imposed);
 }
 

@@ -13,8 +13,8 @@ public:
     VolumeShaderRuxoMax(INode* node, Object* hostObject);
 
     /// Hands the shader to a render as the instance of `node`. Null when the shader has no render instance.
-    RuxUtils::RuxRenderInstance* bindInstance(RuxUtils::RuxRenderObject& object, INode* node, RuxUtils::RuxoCore* core,
-                                              int32_t index, void* instanceData);
+    RuxUtils::RuxRenderInstance* bindInstance(RuxUtils::RuxRenderObject& object, INode* node,
+                                              RuxUtils::RuxoCore* core, int32_t index, void* instanceData);
 
     VolumeShader* getVolumeShader() override { return this; }
     VolumeShaderRenderData& getRenderData() override { return renderData; }
@@ -24,13 +24,15 @@ public:
     void createFireLights(SimulatorRecord& simulator) override;
     bool setupLighting(SimulatorRecord& simulator, Ticks time) override;
     void clearFireLightObject() override { fireLightObject = nullptr; }
-    RuxUtils::RuxRenderInstance* setTransforms(bool motionBlur, const Matrix3& open, const Matrix3& close) override;
+    RuxUtils::RuxRenderInstance* setTransforms(bool motionBlur, const Matrix3& open,
+                                               const Matrix3& close) override;
     void checkRenderSettings(SimulatorRecord& simulator, bool quiet) override;
     void applyGIProperties(INode* node) override;
     void setupThreadBlocks(bool withBlocks) override;
     RuxUtils::RuxRenderInstance* createLightInstance() override;
     bool isOwnFireLight(const RuxoContext& shadowRay, bool& ownShadow) override;
-    ShutterInterval getMotionBlurInterval(Ticks time, INode* node, const MotionBlurOverride* imposed) override;
+    ShutterInterval getMotionBlurInterval(Ticks time, INode* node,
+                                          const MotionBlurOverride* imposed) override;
     Matrix3 getSimulatorTransform(INode* node, Ticks time) override;
 
     RuxUtils::ProgressCallback* getProgressCallback() override;

@@ -27,7 +27,8 @@ void ZorvaneRuxoInstanceMax::compileGeometry(RuxoCore* core) {
 
 void ZorvaneRuxoInstanceMax::frameEnd(RuxoCore* core) {
     RuxRenderInstance::frameEnd(core);
-    if (RuxUtils::needsClearGeometry(core)) core->getSequenceData()->geometry->removePrimitive(owner.geomGenerator);
+    if (RuxUtils::needsClearGeometry(core))
+        core->getSequenceData()->geometry->removePrimitive(owner.geomGenerator);
 }
 
 void ZorvaneRuxoInstanceMax::renderEnd(RuxoCore* core) {

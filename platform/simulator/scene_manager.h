@@ -23,15 +23,18 @@ public:
     float inverseGamma = 1.0f;
     QNDTree volumeTree;
 };
-static_assert(offsetof(VolumeSceneManager, settings) == 136 && offsetof(VolumeSceneManager, treeVolumes) == 176 &&
-              offsetof(VolumeSceneManager, inverseGamma) == 280 && offsetof(VolumeSceneManager, volumeTree) == 288);
+static_assert(offsetof(VolumeSceneManager, settings) == 136 &&
+              offsetof(VolumeSceneManager, treeVolumes) == 176 &&
+              offsetof(VolumeSceneManager, inverseGamma) == 280 &&
+              offsetof(VolumeSceneManager, volumeTree) == 288);
 
 /// Null when the scene has none.
 inline VolumeSceneManager* findSceneManager() {
     const HostCore& core = hostCore();
     for (int index = 0; index < core.sceneObjectCount(); ++index) {
         ReferenceTarget* object = core.sceneObject(index);
-        if (object && object->ClassID() == VolumeSceneManager::classId) return static_cast<VolumeSceneManager*>(object);
+        if (object && object->ClassID() == VolumeSceneManager::classId)
+            return static_cast<VolumeSceneManager*>(object);
     }
     return nullptr;
 }

@@ -98,16 +98,20 @@ public:
 
 static_assert(offsetof(SimulatorRecord, defaultGridSize) == 16 &&
               offsetof(SimulatorRecord, defaultGridTransform) == 28 &&
-              offsetof(SimulatorRecord, emissionSource) == 80 && offsetof(SimulatorRecord, colorSource) == 96 &&
-              offsetof(SimulatorRecord, opacitySource) == 104 && offsetof(SimulatorRecord, channelRanges) == 112);
+              offsetof(SimulatorRecord, emissionSource) == 80 &&
+              offsetof(SimulatorRecord, colorSource) == 96 &&
+              offsetof(SimulatorRecord, opacitySource) == 104 &&
+              offsetof(SimulatorRecord, channelRanges) == 112);
 static_assert(offsetof(SimulatorRecord, flags) == 200 && offsetof(SimulatorRecord, hostObject) == 208 &&
               offsetof(SimulatorRecord, frameLoader) == 216 &&
               offsetof(SimulatorRecord, frameLoader.currentTime) == 228 &&
               offsetof(SimulatorRecord, frameLoader.resultFrame) == 792 &&
               offsetof(SimulatorRecord, frameLoader.lastErrorCode) == 808);
-static_assert(offsetof(SimulatorRecord, lastSetupTime) == 832 && offsetof(SimulatorRecord, frameStamp) == 840 &&
-              offsetof(SimulatorRecord, reloadCounter) == 848 && offsetof(SimulatorRecord, instanceData) == 856 &&
-              offsetof(SimulatorRecord, shaders) == 864 && offsetof(SimulatorRecord, keepFrame) == 896);
+static_assert(offsetof(SimulatorRecord, lastSetupTime) == 832 &&
+              offsetof(SimulatorRecord, frameStamp) == 840 &&
+              offsetof(SimulatorRecord, reloadCounter) == 848 &&
+              offsetof(SimulatorRecord, instanceData) == 856 && offsetof(SimulatorRecord, shaders) == 864 &&
+              offsetof(SimulatorRecord, keepFrame) == 896);
 
 /// Null when `node` is null or no simulator.
 inline SimulatorRecord* findSimulatorRecord(const INode* node) {

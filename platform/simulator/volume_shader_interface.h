@@ -18,7 +18,9 @@ struct ShutterInterval {
     /// The render has a velocity channel, which needs the interval even without motion blur.
     bool velocityChannel = false;
 
-    float lengthInFrames() const { return static_cast<float>((double{1} * end - start) / GetTicksPerFrame()); }
+    float lengthInFrames() const {
+        return static_cast<float>((double{1} * end - start) / GetTicksPerFrame());
+    }
     /// Counted from `time`.
     float centreInFrames(Ticks time) const {
         return static_cast<float>((0.5 * start + 0.5 * end - time) / GetTicksPerFrame());
@@ -64,7 +66,8 @@ public:
     virtual bool isOwnFireLight(const RuxUtils::RuxoContext& shadowRay, bool& ownShadow) = 0;
 
     /// From `imposed` if given, else from the renderer.
-    virtual ShutterInterval getMotionBlurInterval(Ticks time, INode* node, const MotionBlurOverride* imposed) = 0;
+    virtual ShutterInterval getMotionBlurInterval(Ticks time, INode* node,
+                                                  const MotionBlurOverride* imposed) = 0;
     /// From the simulator's space to the renderer's world.
     virtual Matrix3 getSimulatorTransform(INode* node, Ticks time) = 0;
 };

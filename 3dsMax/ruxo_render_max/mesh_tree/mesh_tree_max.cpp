@@ -38,7 +38,8 @@ MeshTreeMax* MeshTreeMax::getOrCreate(INode* node, bool create, int32_t key) {
 }
 
 void MeshTreeMax::stopWatchingNodes() {
-    if (watchingNodes.exchange(false)) unregisterNotification(notifyNodeChanged, nullptr, Notification::nodeChanged);
+    if (watchingNodes.exchange(false))
+        unregisterNotification(notifyNodeChanged, nullptr, Notification::nodeChanged);
 }
 
 void MeshTreeMax::notifyNodeChanged(void*, const NotifyInfo& info) {
@@ -75,7 +76,9 @@ void MeshTreeMax::copyMesh(Ticks time) {
     Object* converted = evaluated ? evaluated->convertToType(time, triObjectClassID) : nullptr;
     if (!converted) return meshCopy.FreeAll();
 
-    meshCopy.DeepCopy(static_cast<TriObject*>(converted)->mesh, {MeshChannel::topology, MeshChannel::geometry, MeshChannel::maps, MeshChannel::displayAttributes});
+    meshCopy.DeepCopy(
+        static_cast<TriObject*>(converted)->mesh,
+        {MeshChannel::topology, MeshChannel::geometry, MeshChannel::maps, MeshChannel::displayAttributes});
     if (converted != evaluated) converted->DeleteMe();
 }
 

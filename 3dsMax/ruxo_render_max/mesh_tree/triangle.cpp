@@ -50,7 +50,8 @@ Vector closestPointOnTriangle(const Triangle& triangle, const Vector& point, con
     float nearestSqr = std::numeric_limits<float>::infinity();
     for (int k = 0; k < 3; ++k) {
         if (weights[k] >= 0.0f) continue;
-        const Vector candidate = closestPointOnEdge(triangle.corner[(k + 1) % 3], triangle.corner[(k + 2) % 3], foot);
+        const Vector candidate =
+            closestPointOnEdge(triangle.corner[(k + 1) % 3], triangle.corner[(k + 2) % 3], foot);
         if (const float distanceSqr = lengthSqr(candidate - point); distanceSqr < nearestSqr) {
             nearest = candidate;
             nearestSqr = distanceSqr;

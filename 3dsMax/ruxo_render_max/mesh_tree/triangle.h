@@ -19,8 +19,8 @@ uint32_t edgeOrientation(const int32_t (&vertexIndices)[3]);
 
 /// On a hit within the ray's range, lowers `ray.tmax` to it. Two faces evaluate the edge that they share
 /// from the same end, so no ray slips between them.
-ZORUtils::ZorKDTree::HitKind intersectTriangleWatertight(const Triangle& triangle, ZORUtils::ZorKDTree::Ray& ray,
-                                                         uint32_t orientation);
+ZORUtils::ZorKDTree::HitKind intersectTriangleWatertight(const Triangle& triangle,
+                                                         ZORUtils::ZorKDTree::Ray& ray, uint32_t orientation);
 
 /// The point of the triangle nearest to `point`, whose foot in its plane has the barycentric `weights`.
 /// Weights that do not sum to 1 mark a triangle without area, and give its first corner.

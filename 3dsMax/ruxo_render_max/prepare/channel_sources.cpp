@@ -18,20 +18,24 @@ enum class FireOpacityMap : int32_t { unused = 0, multiplies = 1, replaces = 2 }
 
 struct Sources {
     explicit Sources(ParameterAccessor& simulator)
-        : emission(simulator.getInt("earg")), diffuse(simulator.getInt("darg")), opacity(simulator.getInt("targ")),
-          surface(simulator.getInt("sarg")) {}
+        : emission(simulator.getInt("earg")), diffuse(simulator.getInt("darg")),
+          opacity(simulator.getInt("targ")), surface(simulator.getInt("sarg")) {}
 
     /// The grid channel that feeds a ramp, or `ChNone`.
     int32_t channelOf(RampSource source) const {
         switch (source) {
         case RampSource::emission:
-            return emission == fromMap || emission == emissionFromColorChannels ? GridChannels::ChNone : emission;
-        case RampSource::diffuse: return diffuse == fromMap || !diffuseUsesRamp() ? GridChannels::ChNone : diffuse;
+            return emission == fromMap || emission == emissionFromColorChannels ? GridChannels::ChNone
+                                                                                : emission;
+        case RampSource::diffuse:
+            return diffuse == fromMap || !diffuseUsesRamp() ? GridChannels::ChNone : diffuse;
         case RampSource::opacity: return opacity == fromMap ? GridChannels::ChNone : opacityChannel();
         }
         return GridChannels::ChNone;
     }
-    bool diffuseUsesRamp() const { return diffuse != diffuseFromSimpleColor && diffuse != diffuseFromColorChannels; }
+    bool diffuseUsesRamp() const {
+        return diffuse != diffuseFromSimpleColor && diffuse != diffuseFromColorChannels;
+    }
     int32_t opacityChannel() const { return opacity == noSource ? GridChannels::ChSmoke : opacity; }
 
     int32_t emission, diffuse, opacity, surface;
@@ -43,12 +47,14 @@ void setSourceFlags(VolumeShader& shader, ParameterAccessor& simulator, const So
         shader.flags.set(flag, wanted && shader.hasTexture(map));
     };
     setIfMapped(ShaderFlag::emissionFromMap, TextureMap::emission, sources.emission == fromMap);
-    setIfMapped(ShaderFlag::fireOpacityFromMap, TextureMap::fireOpacity, fireOpacityMap == FireOpacityMap::replaces);
+    setIfMapped(ShaderFlag::fireOpacityFromMap, TextureMap::fireOpacity,
+                fireOpacityMap == FireOpacityMap::replaces);
     setIfMapped(ShaderFlag::diffuseFromMap, TextureMap::diffuse, sources.diffuse == fromMap);
     setIfMapped(ShaderFlag::opacityFromMap, TextureMap::opacity, sources.opacity == fromMap);
     setIfMapped(ShaderFlag::surfaceFromMap, TextureMap::surface, sources.surface == surfaceFromMap);
     setIfMapped(ShaderFlag::emissionTimesMap, TextureMap::emission, simulator.isOn("mod_e"));
-    setIfMapped(ShaderFlag::fireOpacityTimesMap, TextureMap::fireOpacity, fireOpacityMap == FireOpacityMap::multiplies);
+    setIfMapped(ShaderFlag::fireOpacityTimesMap, TextureMap::fireOpacity,
+                fireOpacityMap == FireOpacityMap::multiplies);
     setIfMapped(ShaderFlag::diffuseTimesMap, TextureMap::diffuse, simulator.isOn("mod_d"));
     setIfMapped(ShaderFlag::opacityTimesMap, TextureMap::opacity, simulator.isOn("mod_t"));
 
@@ -56,8 +62,10 @@ void setSourceFlags(VolumeShader& shader, ParameterAccessor& simulator, const So
         return source != noSource && (source != fromMap || shader.hasTexture(map));
     };
     const bool lacksFireOpacity = shader.params.fireOpacityMode == FireOpacityMode::own &&
-                                  fireOpacityMap == FireOpacityMap::replaces && !shader.hasTexture(TextureMap::fireOpacity);
-    shader.flags.set(ShaderFlag::emission, isAvailable(sources.emission, TextureMap::emission) && !lacksFireOpacity);
+                                  fireOpacityMap == FireOpacityMap::replaces &&
+                                  !shader.hasTexture(TextureMap::fireOpacity);
+    shader.flags.set(ShaderFlag::emission,
+                     isAvailable(sources.emission, TextureMap::emission) && !lacksFireOpacity);
     shader.flags.set(ShaderFlag::diffuse, isAvailable(sources.diffuse, TextureMap::diffuse));
 }
 
@@ -78,7 +86,8 @@ void setRemaps(VolumeShader& shader, SimulatorRecord& simulator, const Sources& 
     };
     shader.channelRemap[ChannelSlot::emission] = ontoRamp(RampSource::emission);
     shader.channelRemap[ChannelSlot::diffuse] = ontoRamp(RampSource::diffuse);
-    shader.channelRemap[ChannelSlot::opacity] = sources.opacity == noSource ? ValueRemap{} : ontoRamp(RampSource::opacity);
+    shader.channelRemap[ChannelSlot::opacity] =
+        sources.opacity == noSource ? ValueRemap{} : ontoRamp(RampSource::opacity);
     // Mirrored about the level, what lay below it counts as inside.
     const ValueRemap mirrored{2.0f * shader.params.surfLevel, -1.0f};
     shader.channelRemap[ChannelSlot::surface] = simulator.isOn("solidbelow", time) ? mirrored : ValueRemap{};
@@ -92,17 +101,22 @@ SampleMask slotsThatGiveColor(const VolumeShader& shader, const Sources& sources
     SampleMask mask;
     mask.set(SampleFlag::emission, flags.has(ShaderFlag::emission) && !fireIsAllMaps);
     mask.set(SampleFlag::diffuse, flags.has(ShaderFlag::diffuse) && shader.diffuseColorTable);
-    mask.set(SampleFlag::colors, anyMap || sources.diffuse == diffuseFromColorChannels || sources.emission == emissionFromColorChannels);
+    mask.set(SampleFlag::colors, anyMap || sources.diffuse == diffuseFromColorChannels ||
+                                     sources.emission == emissionFromColorChannels);
     return mask;
 }
 
 void bindChannels(VolumeShader& shader, ZorvaneFrameData& frame, const Sources& sources) {
-    const auto bind = [&](ChannelSlot slot, int channel) { shader.setChannel(&frame, slot, frame.getChannel(channel)); };
+    const auto bind = [&](ChannelSlot slot, int channel) {
+        shader.setChannel(&frame, slot, frame.getChannel(channel));
+    };
     const SampleMask used = shader.params.channelMask;
     if (!shader.flags.has(ShaderFlag::isosurface)) {
-        if (used.has(SampleFlag::emission) && shader.emissionColorTable) bind(ChannelSlot::emission, sources.emission);
+        if (used.has(SampleFlag::emission) && shader.emissionColorTable)
+            bind(ChannelSlot::emission, sources.emission);
         if (used.has(SampleFlag::diffuse)) bind(ChannelSlot::diffuse, sources.diffuse);
-        if (!shader.flags.has(ShaderFlag::opacityFromMap)) bind(ChannelSlot::opacity, sources.opacityChannel());
+        if (!shader.flags.has(ShaderFlag::opacityFromMap))
+            bind(ChannelSlot::opacity, sources.opacityChannel());
     }
     if (!shader.flags.has(ShaderFlag::surfaceFromMap)) bind(ChannelSlot::surface, sources.surface);
     bind(ChannelSlot::textureU, GridChannels::ChTexU);
@@ -130,7 +144,8 @@ void setChannelRange(SimulatorRecord& simulator, RampSource source, ZorvaneFrame
     }
 }
 
-void connectChannelSources(VolumeShader& shader, SimulatorRecord& simulator, ZorvaneFrameData* frame, Ticks time) {
+void connectChannelSources(VolumeShader& shader, SimulatorRecord& simulator, ZorvaneFrameData* frame,
+                           Ticks time) {
     Sources sources(simulator);
     if (sources.opacity == fromMap && !shader.hasTexture(TextureMap::opacity)) sources.opacity = noSource;
     setSourceFlags(shader, simulator, sources);
@@ -139,7 +154,8 @@ void connectChannelSources(VolumeShader& shader, SimulatorRecord& simulator, Zor
 
     VolumeShaderParams& params = shader.params;
     const Point3 simple = simulator.getPoint3("simple_color", time);
-    params.simpleColor = shader.diffuseColorTable ? shader.diffuseColorTable[0] : Color(simple.x, simple.y, simple.z);
+    params.simpleColor =
+        shader.diffuseColorTable ? shader.diffuseColorTable[0] : Color(simple.x, simple.y, simple.z);
     params.diffuseFromColorChannels = sources.diffuse == diffuseFromColorChannels;
     params.channelMask = slotsThatGiveColor(shader, sources);
     if (frame) bindChannels(shader, *frame, sources);

@@ -12,4 +12,5 @@ void setChannelRange(SimulatorRecord& simulator, RampSource source, ZorvaneFrame
 /// Decides from the simulator's settings, and from which maps the shader has, where its emission, colour,
 /// opacity and surface come from. Sets the flags, ramps and remaps that follow from it, and binds the
 /// channels of `frame`, which may be null. The other parameters must have been copied before.
-void connectChannelSources(VolumeShader& shader, SimulatorRecord& simulator, ZorvaneFrameData* frame, Ticks time);
+void connectChannelSources(VolumeShader& shader, SimulatorRecord& simulator, ZorvaneFrameData* frame,
+                           Ticks time);

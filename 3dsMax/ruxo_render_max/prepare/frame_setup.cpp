@@ -10,8 +10,8 @@ namespace {
 constexpr auto asRenderer = SimulatorCacheAccess::Client::renderer;
 
 bool keepsPinnedFrame(const SimulatorRecord& simulator, Ticks time, LoaderMode mode) {
-    return mode != LoaderMode::render && simulator.flags.has(SimulatorFlag::framePinned) && simulator.isHeld() &&
-           time != simulator.frameLoader.currentTime;
+    return mode != LoaderMode::render && simulator.flags.has(SimulatorFlag::framePinned) &&
+           simulator.isHeld() && time != simulator.frameLoader.currentTime;
 }
 
 SmoothingSettings readSmoothing(ParameterAccessor& simulator) {
@@ -41,8 +41,8 @@ FrameLoadResult loadFrameAt(SimulatorRecord& simulator, SimulatorCacheAccess& ca
                             BlendMode blendMode, LoaderMode mode) {
     CacheFrameLoader& loader = simulator.frameLoader;
     const FrameTimeMapping mapping = readTimeMapping(simulator, time);
-    const Ticks cacheTime = timeToCacheFrame(time, GetTicksPerFrame(), cache.hasTimeMapping(asRenderer), &mapping,
-                                             &loader.fadeFraction, &loader.fadeFrame);
+    const Ticks cacheTime = timeToCacheFrame(time, GetTicksPerFrame(), cache.hasTimeMapping(asRenderer),
+                                             &mapping, &loader.fadeFraction, &loader.fadeFrame);
     ZorString path, channelMapping;
     cache.getCachePath(path, asRenderer);
     simulator.getString(channelMapping, "usrchmap");
@@ -75,13 +75,15 @@ void markChange(SimulatorRecord& simulator, FrameLoadCode code, bool hadFrame) {
 
 void warnOfChoppyPlayback(SimulatorRecord& simulator, const FrameLoadResult& result) {
     if (result.code == FrameLoadCode::missingIds || result.code == FrameLoadCode::missingAges) {
-        const ZorString text = ZorString::format(
-            "The following particle systems must be simulated with an '%s' channel or their playback will be choppy:\n    %s",
-            result.code == FrameLoadCode::missingIds ? "ID" : "Age", result.message.ptr());
+        const ZorString text =
+            ZorString::format("The following particle systems must be simulated with an '%s' channel or "
+                              "their playback will be choppy:\n    %s",
+                              result.code == FrameLoadCode::missingIds ? "ID" : "Age", result.message.ptr());
         showSimulatorMessage(simulator, text.ptr(), SimulatorMessage::choppyParticles);
     } else if (result.code == FrameLoadCode::missingVelocity) {
         showSimulatorMessage(simulator,
-                             "The frame sequence must be simulated with Grid Velocity or playback with Velocity Frame Blend will be choppy!",
+                             "The frame sequence must be simulated with Grid Velocity or playback with "
+                             "Velocity Frame Blend will be choppy!",
                              SimulatorMessage::choppyVelocityBlend);
     }
 }
@@ -90,17 +92,20 @@ void warnOfChoppyPlayback(SimulatorRecord& simulator, const FrameLoadResult& res
 /// and want the other order, so only a frame of this loader's own is turned.
 void matchAxisOrder(SimulatorRecord& simulator) {
     const bool swapped = simulator.isOn("ifyz");
-    const auto differs = [&] { return simulator.currentFrame() && simulator.currentFrame()->axesSwapped != swapped; };
+    const auto differs = [&] {
+        return simulator.currentFrame() && simulator.currentFrame()->axesSwapped != swapped;
+    };
     if (differs() && simulator.frameLoader.makeResultPrivate() && differs()) {
         simulator.currentFrame()->swapYZAxes(swapped ? 2 : 1);
     }
 }
 
 void reportDamagedFile(SimulatorRecord& simulator) {
-    showSimulatorMessage(simulator,
-                         "The input TUV cache file is damaged, incomplete or in an unsupported file format.\n"
-                         "If it was saved by Zorvane 2.2 or older, it must be simulated again, and the results may differ.",
-                         SimulatorMessage::cacheDamaged);
+    showSimulatorMessage(
+        simulator,
+        "The input TUV cache file is damaged, incomplete or in an unsupported file format.\n"
+        "If it was saved by Zorvane 2.2 or older, it must be simulated again, and the results may differ.",
+        SimulatorMessage::cacheDamaged);
 }
 
 void reportReadFailure(SimulatorRecord& simulator) {
@@ -111,10 +116,14 @@ void reportReadFailure(SimulatorRecord& simulator) {
     };
     static constexpr Report reports[] = {
         {ReadResult::f3dUnreadable, SimulatorMessage::field3dReadFailed,
-         "Field3D cache read failed! If the cache was exported from FumeFX, make sure that it uses gzip compression!"},
-        {ReadResult::f3dOutOfMemory, SimulatorMessage::field3dOutOfMemory, "Field3D cache read failed! Not enough memory!"},
-        {ReadResult::vdbOutOfMemory, SimulatorMessage::openVdbOutOfMemory, "OpenVDB cache read failed! Not enough memory!"},
-        {ReadResult::tuvOutOfMemory, SimulatorMessage::cacheOutOfMemory, "TUV cache read failed! Not enough memory!"},
+         "Field3D cache read failed! If the cache was exported from FumeFX, make sure that it uses gzip "
+         "compression!"},
+        {ReadResult::f3dOutOfMemory, SimulatorMessage::field3dOutOfMemory,
+         "Field3D cache read failed! Not enough memory!"},
+        {ReadResult::vdbOutOfMemory, SimulatorMessage::openVdbOutOfMemory,
+         "OpenVDB cache read failed! Not enough memory!"},
+        {ReadResult::tuvOutOfMemory, SimulatorMessage::cacheOutOfMemory,
+         "TUV cache read failed! Not enough memory!"},
     };
     for (const Report& report : reports) {
         if (report.failure != simulator.frameLoader.lastErrorCode) continue;
@@ -125,10 +134,11 @@ void reportReadFailure(SimulatorRecord& simulator) {
 void reportDownsampling(SimulatorRecord& simulator) {
     const ZorvaneFrameData* frame = simulator.currentFrame();
     if (!frame || !frame->flags.has(FrameFlag::downsampled)) return;
-    showSimulatorMessage(simulator,
-                         "The grid size of the imported file is too big and data was downsampled to lower the voxel count!\n"
-                         "Please reduce the number of voxels below 2'147'483'647 if you want to avoid this!",
-                         SimulatorMessage::gridDownsampled, MessageKind::error);
+    showSimulatorMessage(
+        simulator,
+        "The grid size of the imported file is too big and data was downsampled to lower the voxel count!\n"
+        "Please reduce the number of voxels below 2'147'483'647 if you want to avoid this!",
+        SimulatorMessage::gridDownsampled, MessageKind::error);
 }
 
 } // namespace
@@ -145,7 +155,8 @@ FrameLoadResult setupFrame(SimulatorRecord& simulator, Ticks time, LoaderMode mo
     const bool hadFrame = simulator.currentFrame() != nullptr;
     const BlendMode blendMode = BlendMode::fromParameter(simulator.getInt("frmblend"));
     // A change of the smoothing reloads the frame at once; the request that follows then finds it unchanged.
-    const bool resmoothed = simulator.frameLoader.setSmoothing(readSmoothing(simulator), blendMode, GetTicksPerFrame());
+    const bool resmoothed =
+        simulator.frameLoader.setSmoothing(readSmoothing(simulator), blendMode, GetTicksPerFrame());
     if (resmoothed) simulator.flags.set(SimulatorFlag::frameChanged);
     FrameLoadResult result = loadFrameAt(simulator, *cache, time, blendMode, mode);
     markChange(simulator, result.code, hadFrame);

@@ -36,8 +36,10 @@ bool gatherFire(VolumeShaderRenderData& data, ParameterAccessor& simulator, floa
                          shader.flags.hasAny({ShaderFlag::emissionFromMap, ShaderFlag::fireOpacityFromMap});
     if (!hasFire) return true;
 
-    const bool lightsOwnSmoke = shader.params.gridSelfShadow && isRendered(data.node) && simulator.isOn("darg");
-    if (lightsOwnSmoke && shader.calcSelfIllumMap(shader.params.gridReductionInv, selfMultiplier, threads)) return false;
+    const bool lightsOwnSmoke =
+        shader.params.gridSelfShadow && isRendered(data.node) && simulator.isOn("darg");
+    if (lightsOwnSmoke && shader.calcSelfIllumMap(shader.params.gridReductionInv, selfMultiplier, threads))
+        return false;
     return !shader.createAdditionalLights(allLights, data.fireLightSamples, threads);
 }
 
@@ -51,7 +53,8 @@ bool wantsFireLights(const INode* node, ParameterAccessor& simulator) {
 FireLightObject* addFireLightToScene(VolumeShaderRenderData& data, SimulatorRecord& simulator) {
     if (getOptionsByte() || !wantsFireLights(data.node, simulator)) return nullptr;
     HostCore& host = hostCore();
-    auto* object = static_cast<FireLightObject*>(host.CreateInstance(SuperClassId::light, FireLightObject::classId));
+    auto* object =
+        static_cast<FireLightObject*>(host.CreateInstance(SuperClassId::light, FireLightObject::classId));
     if (!object) return nullptr;
     object->setSource(data.shader);
 
@@ -67,7 +70,8 @@ FireLightObject* addFireLightToScene(VolumeShaderRenderData& data, SimulatorReco
     return object;
 }
 
-bool setupFireLighting(VolumeShaderRenderData& data, FireLightObject* object, SimulatorRecord& simulator, Ticks time) {
+bool setupFireLighting(VolumeShaderRenderData& data, FireLightObject* object, SimulatorRecord& simulator,
+                       Ticks time) {
     if (data.fireLightNodes.empty()) return true;
     const FireLightSettings settings = readLightSettings(simulator, time);
     if (!gatherFire(data, simulator, settings.selfMultiplier)) {

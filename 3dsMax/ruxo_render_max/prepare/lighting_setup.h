@@ -14,4 +14,5 @@ FireLightObject* addFireLightToScene(VolumeShaderRenderData& data, SimulatorReco
 /// Turns the fire into point lights and hands them to the light of `object`, which may be null. Does nothing
 /// for a shader without a light node. False, and the render is aborted, when the user stopped a pass or the
 /// light found no memory.
-bool setupFireLighting(VolumeShaderRenderData& data, FireLightObject* object, SimulatorRecord& simulator, Ticks time);
+bool setupFireLighting(VolumeShaderRenderData& data, FireLightObject* object, SimulatorRecord& simulator,
+                       Ticks time);

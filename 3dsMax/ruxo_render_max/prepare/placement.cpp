@@ -10,12 +10,14 @@
 
 namespace {
 
-void place(VolumeShaderRenderData& data, const SimulatorRecord& simulator, const Matrix3& open, const Matrix3& close) {
+void place(VolumeShaderRenderData& data, const SimulatorRecord& simulator, const Matrix3& open,
+           const Matrix3& close) {
     const ZorvaneFrameData* frame = simulator.currentFrame();
     const Transform& objectToGrid = frame ? frame->transform : simulator.defaultGridTransform;
     data.gridToObject = objectToGrid.inverse();
     data.gridToWorld = data.gridToObject.then(open);
-    data.shader->setTransforms(data.gridToWorld.inverse(), data.gridToObject.then(close).inverse(), objectToGrid);
+    data.shader->setTransforms(data.gridToWorld.inverse(), data.gridToObject.then(close).inverse(),
+                               objectToGrid);
     data.iface->setTransforms(data.shader->params.motionBlurOn, open, close);
 }
 
@@ -31,8 +33,10 @@ bool bindVelocity(VolumeShader& shader, ZorvaneFrameData& frame) {
 
 void warnOfMissingVelocity(SimulatorRecord& simulator, const INode* node) {
     char text[1024];
-    RuxUtils::safeSnprintf(text, sizeof text,
-        "%s: There is no Grid Velocity channel in the cache, Motion Blur in the container will be disabled for this frame!\n"
+    RuxUtils::safeSnprintf(
+        text, sizeof text,
+        "%s: There is no Grid Velocity channel in the cache, Motion Blur in the container will be disabled "
+        "for this frame!\n"
         "Please enable Grid Velocity export from the Output rollout and simulate again before rendering.",
         nodeNameOf(node).ptr());
     showSimulatorMessage(simulator, text, SimulatorMessage::noGridVelocity);
@@ -50,7 +54,8 @@ bool setupMotionBlur(VolumeShaderRenderData& data, SimulatorRecord& simulator, T
     if (!data.node) return true;
     IVolumeShader3dsMax& iface = *data.iface;
     VolumeShaderParams& params = data.shader->params;
-    const ShutterInterval shutter = iface.getMotionBlurInterval(time, data.node, data.motionBlurOverride.get());
+    const ShutterInterval shutter =
+        iface.getMotionBlurInterval(time, data.node, data.motionBlurOverride.get());
     params.motionBlurOn = shutter.motionBlur;
     ZorvaneFrameData* frame = simulator.currentFrame();
     if (!frame || !(shutter.motionBlur || shutter.velocityChannel)) return true;
@@ -60,7 +65,8 @@ bool setupMotionBlur(VolumeShaderRenderData& data, SimulatorRecord& simulator, T
     const bool hasVelocity = bindVelocity(*data.shader, *frame);
     if (!shutter.motionBlur) return true;
 
-    place(data, simulator, iface.getSimulatorTransform(data.node, shutter.start), iface.getSimulatorTransform(data.node, shutter.end));
+    place(data, simulator, iface.getSimulatorTransform(data.node, shutter.start),
+          iface.getSimulatorTransform(data.node, shutter.end));
     if (!hasVelocity) warnOfMissingVelocity(simulator, data.node);
     const bool wantsGrid = params.mbGrid && !rendersAsMesh(renderModeOf(simulator)) && !getOptionsByte();
     return !wantsGrid || !iface.prepareMotionBlur(ZORUtils::ZorParallel::allThreads);

@@ -30,10 +30,11 @@ void applyRenderCutter(VolumeShader& shader, SimulatorRecord& simulator, const I
     if (!tree) return;
 
     if (!isSimulatorMessageMuted(simulator, SimulatorMessage::cutterHasOpenEdges) && hasOpenEdges(*tree)) {
-        showSimulatorMessage(simulator,
-                             "The Render Cutter Geometry has open edges! This may lead to rendering artifacts.\n"
-                             "You can use 'Edit Geometry->Select Open Edges' to view them.",
-                             SimulatorMessage::cutterHasOpenEdges);
+        showSimulatorMessage(
+            simulator,
+            "The Render Cutter Geometry has open edges! This may lead to rendering artifacts.\n"
+            "You can use 'Edit Geometry->Select Open Edges' to view them.",
+            SimulatorMessage::cutterHasOpenEdges);
     }
     const Matrix3 toWorld = tree->node()->objectTransform(time);
     shader.setGizmoTransform(toWorld, toWorld);

@@ -33,7 +33,8 @@ constexpr ShadingMap shadingMaps[] = {
 /// The preparation of one shader for one time.
 class Preparer {
 public:
-    Preparer(SimulatorRecord& simulator, VolumeShaderRenderData& data, Ticks time, const PrepareOptions& options)
+    Preparer(SimulatorRecord& simulator, VolumeShaderRenderData& data, Ticks time,
+             const PrepareOptions& options)
         : simulator(simulator), data(data), shader(*data.shader), time(time), options(options) {}
 
     Preparation run(bool withSources);
@@ -74,7 +75,8 @@ Preparation Preparer::run(bool withSources) {
     placeAtRest(data, simulator, time);
     if (!displace()) return Preparation::stopped;
 
-    if (!applies(options.staticTransform) && !setupMotionBlur(data, simulator, time)) return Preparation::stopped;
+    if (!applies(options.staticTransform) && !setupMotionBlur(data, simulator, time))
+        return Preparation::stopped;
     if (!applies(options.noGizmo)) applyRenderCutter(shader, simulator, data.node, time);
     if (simulator.currentFrame()) checkSettings();
     if (!applies(options.noLightCache) && !allocateLightCache()) return Preparation::outOfMemory;
@@ -94,7 +96,8 @@ void Preparer::buildRamps() {
 void Preparer::takeMaps() {
     data.textures = {};
     for (const ShadingMap& entry : shadingMaps) data.textures[entry.map] = simulator.getTexmap(entry.name);
-    if (simulator.isOn("displacement", time)) data.textures[TextureMap::fineDisplacement] = simulator.getTexmap("displ2");
+    if (simulator.isOn("displacement", time))
+        data.textures[TextureMap::fineDisplacement] = simulator.getTexmap("displ2");
 }
 
 void Preparer::prepareMaps() {
@@ -106,7 +109,8 @@ void Preparer::prepareMaps() {
 
 /// False when the user stopped it.
 bool Preparer::displace() {
-    if (applies(options.noDisplacement) || !simulator.isOn("displacement") || shader.params.displMul == 0.0f) return true;
+    if (applies(options.noDisplacement) || !simulator.isOn("displacement") || shader.params.displMul == 0.0f)
+        return true;
     shader.params.displ2d = static_cast<DisplacementMode>(simulator.getInt("displ2d"));
     return !shader.calcDisplacementLevels(applies(options.displacementOption));
 }
@@ -119,7 +123,8 @@ void Preparer::checkSettings() {
 
 bool Preparer::allocateLightCache() {
     const bool wanted = shader.flags.has(ShaderFlag::lightCache) && !shader.flags.has(ShaderFlag::isosurface);
-    if (!wanted || !shader.lightCache || shader.lightCache->allocateGridLightCache(shader, shader.resolution)) return true;
+    if (!wanted || !shader.lightCache || shader.lightCache->allocateGridLightCache(shader, shader.resolution))
+        return true;
     shader.flags.clear(ShaderFlag::lightCache);
     shader.outOfMemory = true;
     freeRamps();
@@ -144,8 +149,8 @@ void Preparer::freeRamps() {
 
 } // namespace
 
-Preparation prepareRenderData(SimulatorRecord& simulator, IVolumeShader3dsMax& shader, Ticks time, bool withSources,
-                              const PrepareOptions& options) {
+Preparation prepareRenderData(SimulatorRecord& simulator, IVolumeShader3dsMax& shader, Ticks time,
+                              bool withSources, const PrepareOptions& options) {
     VolumeShaderRenderData& data = shader.getRenderData();
     if (data.shader->flags.has(ShaderFlag::gridSetUp) && time == data.preparedTime) {
         logMessage("skip prepareRenderData() preparedTime:%d t:%d\n", data.preparedTime, time);

@@ -21,8 +21,9 @@ struct PrepareOptions {
 };
 
 /// Does everything for a held record.
-inline constexpr PrepareOptions fullPreparation{
-    .noDisplacement = Applies::unlessHeld, .noGizmo = Applies::unlessHeld, .quietChecks = Applies::unlessHeld};
+inline constexpr PrepareOptions fullPreparation{.noDisplacement = Applies::unlessHeld,
+                                                .noGizmo = Applies::unlessHeld,
+                                                .quietChecks = Applies::unlessHeld};
 /// The same without the fire lights and the warnings about settings.
 inline constexpr PrepareOptions unlitPreparation{.noDisplacement = Applies::unlessHeld,
                                                  .noGizmo = Applies::unlessHeld,
@@ -35,11 +36,12 @@ enum class Preparation {
     skipped,
     /// The user stopped a pass, and the render has been aborted.
     stopped,
-    /// The light cache found no room, and the simulator's ramps have been freed. The caller aborts the render.
+    /// The light cache found no room, and the simulator's ramps have been freed. The caller aborts the
+    /// render.
     outOfMemory,
 };
 
 /// Makes the shader ready to render the simulator at `time`. `withSources` builds the ramps that are missing.
 /// One thread at a time may prepare the shaders of one simulator.
-Preparation prepareRenderData(SimulatorRecord& simulator, IVolumeShader3dsMax& shader, Ticks time, bool withSources,
-                              const PrepareOptions& options);
+Preparation prepareRenderData(SimulatorRecord& simulator, IVolumeShader3dsMax& shader, Ticks time,
+                              bool withSources, const PrepareOptions& options);

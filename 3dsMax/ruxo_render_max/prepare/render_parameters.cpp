@@ -53,7 +53,8 @@ void copyMarching(VolumeShaderParams& params, ParameterAccessor& simulator, Tick
     params.volZDepth = simulator.getInt("volzdepth");
 }
 
-void copyTransparency(VolumeShaderParams& params, ParameterAccessor& simulator, ZorvaneFrameData* frame, Ticks time) {
+void copyTransparency(VolumeShaderParams& params, ParameterAccessor& simulator, ZorvaneFrameData* frame,
+                      Ticks time) {
     constexpr float leastTransparency = 1e-12f;
     const bool givenAsOpacity = simulator.isOn("transpmode");
     const auto read = [&](const char* name, bool complemented) {
@@ -83,7 +84,8 @@ void copyScattering(VolumeShaderParams& params, ParameterAccessor& simulator, Ti
 
 void copyFire(VolumeShaderParams& params, ParameterAccessor& simulator, Ticks time) {
     constexpr int32_t gridBasedSelfShadow = 2;
-    params.gridSelfShadow = simulator.isOn("al_enable") && simulator.getInt("selfshadow") == gridBasedSelfShadow;
+    params.gridSelfShadow =
+        simulator.isOn("al_enable") && simulator.getInt("selfshadow") == gridBasedSelfShadow;
     params.gridReductionInv = 1.0f / (simulator.getFloat("gridreduct", time) * percent);
     params.alDecay = static_cast<LightDecay>(simulator.getInt("al_decay"));
     params.eMult = simulator.getFloat("emult");

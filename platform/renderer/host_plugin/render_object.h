@@ -19,7 +19,8 @@ public:
     /// False when the object cannot be rendered.
     virtual bool init(const ObjectState& state, INode* firstNode, RuxoCore* renderCore);
     /// Null leaves the node out. Several threads may ask at once.
-    virtual RuxRenderInstance* newRenderInstance(INode* instanceNode, RuxoCore* renderCore, int32_t index) = 0;
+    virtual RuxRenderInstance* newRenderInstance(INode* instanceNode, RuxoCore* renderCore,
+                                                 int32_t index) = 0;
     virtual void deleteRenderInstance(RuxRenderInstance* instance) = 0;
 
     virtual void renderBegin(Ticks time, RuxoCore* renderCore);

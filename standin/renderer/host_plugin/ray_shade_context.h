@@ -8,7 +8,8 @@ namespace standin {
 /// A ray of the renderer as the host's plug-ins see it. Its own space is the camera's.
 class RayShadeContext final : public RuxUtils::RuxoShadeContext {
 public:
-    explicit RayShadeContext(RuxUtils::RuxoContext& ray, const Transform& cameraToWorld = Transform::identity())
+    explicit RayShadeContext(RuxUtils::RuxoContext& ray,
+                             const Transform& cameraToWorld = Transform::identity())
         : RuxoShadeContext(ray), toWorld(cameraToWorld), fromWorld(cameraToWorld.inverse()) {
         if (ray.flags.has(RuxUtils::RayFlag::shadow)) mode = ShadeMode::shadow;
         rayLevel = ray.depth;

@@ -26,7 +26,8 @@ public:
     void update() override {}
     void threadsBegin() override {}
     void threadsEnd() override {}
-    PRINTF_FORMAT(3, 0) void vprint(RuxUtils::MessageLevel level, const char* format, va_list arguments) override;
+    PRINTF_FORMAT(3, 0)
+    void vprint(RuxUtils::MessageLevel level, const char* format, va_list arguments) override;
 
     /// The messages since the last call.
     std::vector<Message> takeMessages();
