@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/zorutils/parallel.h"
 #include "foundation/zorutils/vocabulary.h"
 
 // Walks over the cells with indices in [begin, end) of a grid, in order: the share of one parallel job.
@@ -23,4 +24,11 @@ void forEachCell(const Vec3i& res, int64_t begin, int64_t end, Visit&& visit) {
     forEachCellRun(res, begin, end, res.x, [&](int64_t index, const Vec3i& first, int32_t length) {
         for (int32_t i = 0; i < length; ++i) visit(index + i, Vec3i{first.x + i, first.y, first.z});
     });
+}
+
+/// `forEachCell` over a whole grid, shared among the default number of jobs.
+template <typename Visit>
+void forEachCellInParallel(const char* passName, const Vec3i& res, Visit&& visit) {
+    ZORUtils::parallelFor(passName, res.cellCount(),
+                          [&](ZORUtils::Job& job) { forEachCell(res, job.begin, job.end, visit); });
 }

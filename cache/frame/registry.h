@@ -3,6 +3,8 @@
 #include "foundation/ruxutils/sync.h"
 #include "foundation/zorutils/array.h"
 
+#include <memory>
+
 class ZorvaneFrameData;
 
 // The registry counts the holders of each loaded frame, and deletes a frame with its last reference.
@@ -32,6 +34,9 @@ RuxUtils::CriticalSection& getFrameRegistryLock();
 /// with one reference and now belongs to the registry. Returns `frame`; null when the list cannot
 /// grow, and the frame then stays the caller's.
 ZorvaneFrameData* registerFrameData(ZorvaneFrameData* frame, bool addAsNew = false);
+
+/// Hands a new frame to the registry and returns it, with one reference. Null when the list cannot grow.
+ZorvaneFrameData* registerNewFrame(std::unique_ptr<ZorvaneFrameData> frame);
 
 /// Drops one reference. Does nothing for null or for a frame that is not listed.
 void releaseFrameData(ZorvaneFrameData* frame);

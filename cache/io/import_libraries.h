@@ -34,6 +34,7 @@ int initImportLibraries(int flags, const char* folders, const char* suffix);
 
 /// The path of the library `baseName`_`suffix` in the first of the ";"-separated `folders` that has it;
 /// false, with an empty text, when none does. Without folders, or without a suffix, it is the bare file
-/// name, which the system looks for. Null and empty texts both mean "without".
+/// name, which the system looks for. Null and empty texts both mean "without". A path that does not fit in
+/// `outSize` bytes is not found.
 bool buildImportLibraryPath(char* out, int outSize, const char* baseName, const char* folders,
                             const char* suffix);

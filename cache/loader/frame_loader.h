@@ -118,23 +118,33 @@ public:
     ZORUtils::ZorString lastErrorMapping;
 
 private:
-    struct BlendStep;
+    /// The frame that a request comes down to, or the two that it blends.
+    struct FrameChoice {
+        int first = 0;
+        bool blends = false;
+        int second = 0;
+        /// The weight of the second.
+        float t = 0.0f;
+        BlendMode mode{};
+    };
 
     bool isSmoothing(const FrameRequest& request) const { return smoothMask != 0 && !request.headerOnly; }
-    BlendStep findStep(const FrameRequest& request) const;
-    bool keepsHeldFrame(const FrameRequest& request, const BlendStep& step);
+    FrameChoice chooseFrames(const FrameRequest& request) const;
+    bool keepsHeldFrame(const FrameRequest& request, const FrameChoice& choice);
     bool repeatsLastError(const FrameRequest& request) const;
     FrameLoadResult loadPlainFrame(const FrameRequest& request, int frameIndex);
     void noteSuccess(const FrameRequest& request);
     void storeLoadError(ReadResult code, const FrameRequest& request);
 
-    FrameLoadResult blendFrames(const FrameRequest& request, const BlendStep& step);
-    FrameLoadResult blendHeldPair(const FrameRequest& request, const BlendStep& step);
+    FrameLoadResult blendFrames(const FrameRequest& request, const FrameChoice& choice);
+    FrameLoadResult blendHeldPair(const FrameRequest& request, const FrameChoice& choice);
     FrameLoadResult showUnblended(const FrameRequest& request, ZorvaneFrameData*& source,
                                   FrameLoadResult result);
     void releaseBlendPair();
     void clearBlendBuffers();
 
+    /// Empty when no file stands for that frame.
+    static ZORUtils::ZorString findFile(const FrameRequest& request, int frameIndex);
     ReadResult loadOrShareFrame(ZorvaneFrameData*& slot, int frameIndex, const FrameRequest& request,
                                 bool releaseOld, bool makePrivate);
     ReadResult reloadResultPrivately();

@@ -26,3 +26,8 @@ struct FrameLoadResult {
     FrameLoadCode code = FrameLoadCode::loaded;
     ZORUtils::ZorString message{};
 };
+
+inline FrameLoadResult blendOutOfMemory(const char* what) {
+    return {FrameLoadCode::blendFailed,
+            ZORUtils::ZorString::format("Out of memory during frame blending - could not allocate %s", what)};
+}
