@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 
 namespace ZORUtils {
@@ -12,7 +13,6 @@ namespace {
 
 enum class BlockMode : uint8_t { raw = 0, constant = 1, quantised = 2 };
 
-constexpr size_t megabyte = 1 << 20;
 /// A positive offset below this counts as 0.
 constexpr float negligibleOffset = 1e-20f;
 
@@ -68,12 +68,6 @@ CodecResult decodeConstant(ByteReader& input, std::span<float> values) {
     }
     std::ranges::fill(values, value);
     return CodecResult::ok;
-}
-
-CodecResult reportNoMemory(size_t integers) {
-    logMessage("[ERROR] Can't allocate %d MB for decompression\n",
-               static_cast<int>(integers * sizeof(uint32_t) / megabyte));
-    return CodecResult::outOfMemory;
 }
 
 /// A symbol is an integer less `base` or, when it is negative, a number of repeats of the last integer.
@@ -134,18 +128,23 @@ void undoDifferences(std::span<uint32_t> integers, const QuantisedHeader& header
     }
 }
 
+/// `values` may be the very memory that holds the integers.
 void expandToFloats(std::span<const uint32_t> integers, const QuantisedHeader& header, float* values) {
     const float step = 1.0f / header.scale;
     const float offset = header.offset;
     for (size_t i = 0; i < integers.size(); ++i) {
-        values[i] = static_cast<float>(static_cast<int32_t>(integers[i])) * step + offset;
+        const float value = static_cast<float>(static_cast<int32_t>(integers[i])) * step + offset;
+        std::memcpy(&values[i], &value, sizeof value);
     }
 }
 
-CodecResult decodeQuantised(ByteReader& input, int dimensions, std::span<float> values, WorkBuffer& work) {
+CodecResult decodeQuantised(ByteReader& input, int dimensions, std::span<float> values, std::span<uint32_t> work) {
     QuantisedHeader header;
-    // Callers know a cut-off header as a lack of memory.
-    if (!header.read(input, dimensions)) return reportNoMemory(0);
+    if (!header.read(input, dimensions)) {
+        // Callers know a cut-off header as a lack of memory.
+        logMessage("[ERROR] Can't allocate %d MB for decompression\n", 0);
+        return CodecResult::outOfMemory;
+    }
 
     const std::optional<size_t> count = header.countWithin(values.size());
     if (!count) {
@@ -153,20 +152,22 @@ CodecResult decodeQuantised(ByteReader& input, int dimensions, std::span<float> 
                    "blocks, written with less than maximum storage quality!");
         return CodecResult::invalidData;
     }
-    // Freeing first keeps the old and the new buffer from being held at once.
-    if (std::cmp_less(work.capacity(), *count)) work.clear();
-    if (!work.setExactSize(static_cast<int64_t>(*count))) return reportNoMemory(*count);
 
-    const CodecResult result = decodeIntegers(input.rest(), header.base, work.span());
-    if (result != CodecResult::ok) return result;
-    undoDifferences(work.span(), header);
-    expandToFloats(work.span(), header, values.data());
+    const bool inPlace = *count > work.size();
+    const std::span integers(inPlace ? new (values.data()) uint32_t[*count] : work.data(), *count);
+    const CodecResult result = decodeIntegers(input.rest(), header.base, integers);
+    if (result != CodecResult::ok) {
+        if (inPlace) std::fill_n(values.data(), *count, 0.0f);
+        return result;
+    }
+    undoDifferences(integers, header);
+    expandToFloats(integers, header, values.data());
     return CodecResult::ok;
 }
 
 } // namespace
 
-CodecResult decodeBlock(ByteReader input, int dimensions, std::span<float> values, WorkBuffer& work) {
+CodecResult decodeBlock(ByteReader input, int dimensions, std::span<float> values, std::span<uint32_t> work) {
     if (BlockMode mode{}; input.read(mode)) {
         switch (mode) {
         case BlockMode::raw: return decodeRaw(input, values);

@@ -2,15 +2,15 @@
 
 #include "cache/codec/byte_reader.h"
 #include "cache/codec/codec_result.h"
-#include "foundation/zorutils/array.h"
 
 namespace ZORUtils {
 
-/// Where a quantised block's integers are put together. They are unsigned so that their sums wrap.
-using WorkBuffer = LargeArray<uint32_t>;
-
-/// Decodes one block of raw, constant or quantised values to the start of `values`, which a failure
-/// leaves untouched. A quantised block has 1 or 3 `dimensions`.
-CodecResult decodeBlock(ByteReader input, int dimensions, std::span<float> values, WorkBuffer& work);
+/// Decodes one block of raw, constant or quantised values to the start of `values`. A quantised block has 1
+/// or 3 `dimensions`.
+///
+/// Its integers are put together in `work`, unsigned so that their sums wrap, and a failure leaves `values`
+/// untouched. A block too large for `work` uses its own floats instead, which is much cheaper than as much
+/// fresh memory again; when its symbols prove damaged, those floats are left zero.
+CodecResult decodeBlock(ByteReader input, int dimensions, std::span<float> values, std::span<uint32_t> work);
 
 } // namespace ZORUtils

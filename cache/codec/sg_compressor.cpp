@@ -10,8 +10,7 @@ namespace {
 
 enum class Marker : uint16_t { singleZone = 0xFC01, zoned = 0xFC02, zonedRevised = 0xFC03 };
 
-/// Most blocks fit a work buffer of this size as it is.
-constexpr int64_t firstWorkBufferSize = 100'000;
+constexpr size_t workBufferSize = 100'000;
 
 CodecResult readStreamFromFile(const char* path, int64_t bytes, LargeArray<std::byte>& stream) {
     const RuxUtils::FileHandle file(RuxUtils::fopenUtf8(path, "rb"));
@@ -131,9 +130,7 @@ bool SGCompressor<dimensions>::passZoneMarkers() {
 
 template <int dimensions>
 bool SGCompressor<dimensions>::makeWorkBuffers(int count) {
-    return workBuffers.setExactSize(count) && std::ranges::all_of(workBuffers, [](WorkBuffer& buffer) {
-               return buffer.reserveExact(firstWorkBufferSize);
-           });
+    return workBuffers.setExactSize(count) && std::ranges::all_of(workBuffers, [](auto& buffer) { return buffer.allocate(workBufferSize); });
 }
 
 template <int dimensions>
@@ -153,7 +150,7 @@ void SGCompressor<dimensions>::doParallelJob(Job& job) {
 
 template <int dimensions>
 CodecResult SGCompressor<dimensions>::DecodeAndExpand(const Zone& zone, int job) {
-    return decodeBlock(zone.input, dimensions, zone.values, workBuffers[job]);
+    return decodeBlock(zone.input, dimensions, zone.values, workBuffers[job].span());
 }
 
 template class SGCompressor<1>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cache/codec/block_decoder.h"
+#include "foundation/zorutils/array.h"
 #include "foundation/zorutils/parallel.h"
 
 #include <atomic>
@@ -16,7 +17,7 @@ template <int dimensions>
 class SGCompressor : public ZorParallel {
 public:
     /// Decodes the `inputBytes` at `source`, or at the start of the file whose UTF-8 path `source` is, into
-    /// at most `outputCount` floats. Floats that no block covers, or whose block fails, stay as they were.
+    /// at most `outputCount` floats. Floats that no block covers stay as they were; `decodeBlock` says what a failure leaves.
     CodecResult decompress(const void* source, int64_t inputBytes, float* out, int64_t outputCount,
                            bool sourceIsPath = false);
 
@@ -41,7 +42,7 @@ private:
     std::atomic<CodecResult> result = CodecResult::jobsNotRun;
     ZorArray<Zone> zones;
     /// One for each job.
-    ZorArray<WorkBuffer> workBuffers;
+    ZorArray<OwnedArray<uint32_t>> workBuffers;
 };
 
 extern template class SGCompressor<1>;

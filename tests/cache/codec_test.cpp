@@ -197,6 +197,14 @@ TEST(Codec, RejectsInvalidStreamsAndLeavesTheOutputAlone) {
     }
 }
 
+TEST(Codec, LeavesNoIntegersBehindWhenALargeBlockFails) {
+    constexpr int32_t count = 200'000;
+    const Decoded decoded = decode(quantised(count, symbolsOf({5, -(count - 2)})), count + 1);
+    EXPECT_EQ(decoded.result, CodecResult::invalidData);
+    EXPECT_EQ(std::ranges::count(decoded.values, 0.0f), count);
+    EXPECT_EQ(decoded.values.back(), untouched);
+}
+
 TEST(Codec, OnlyLogsAWrongZoneMarkerAndAnOverlongRun) {
     const test::LogCapture log;
     Bytes block = quantised(3, symbolsOf({7, INT32_MIN}));

@@ -183,7 +183,7 @@ TEST(FrameChannels, ReadsAndSamplesTakeAbsentChannelsAsZero) {
     EXPECT_EQ(rangeOf(*empty, ChSmoke), Floats{});
 }
 
-TEST(FrameChannels, DecodingPeaksAtTwiceTheGrid) {
+TEST(FrameChannels, DecodingNeedsLittleMoreMemoryThanTheGrid) {
     const test::ThreadPool pool;
     constexpr int64_t megabyte = 1 << 20, gridBytes = 2 * megabyte;
     for (const int zones : {0, 2}) {
@@ -194,7 +194,7 @@ TEST(FrameChannels, DecodingPeaksAtTwiceTheGrid) {
         standin::memory::resetPeak();
         ASSERT_TRUE(frame->getChannel(ChSmoke).present);
         const int jobs = zones == 0 ? 1 : RuxUtils::getDefaultThreadCount();
-        EXPECT_LE(standin::memory::peakBytes() - before, 2 * gridBytes + jobs * megabyte / 2);
+        EXPECT_LE(standin::memory::peakBytes() - before, gridBytes + jobs * megabyte / 2);
         EXPECT_LE(standin::memory::liveBytes() - before, gridBytes + megabyte / 4);
     }
 }
