@@ -19,7 +19,8 @@ const std::vector<float>& smoke() {
         std::vector<float> values(cellCount);
         for (size_t i = 0; i < cellCount; ++i) {
             const Vector p = Vec3i(i % side, i / side % side, i / side / side).toVector();
-            const float billow = std::sin(0.07f * p.x + 0.02f * p.z) * std::sin(0.05f * p.y) * std::cos(0.03f * p.z);
+            const float billow =
+                std::sin(0.07f * p.x + 0.02f * p.z) * std::sin(0.05f * p.y) * std::cos(0.03f * p.z);
             const float density = 0.3f + 0.7f * billow + random.uniform(-0.002f, 0.002f);
             values[i] = std::round(std::max(density, 0.0f) / quantum) * quantum;
         }
@@ -31,7 +32,8 @@ const std::vector<float>& smoke() {
 template <int zones>
 const standin::Bytes& codecStream() {
     static const standin::Bytes stream = standin::encodeRun(
-        smoke(), {.blocks = {{.mode = standin::BlockCoding::Mode::quantised, .bits = 0, .step = quantum}}, .zones = zones});
+        smoke(), {.blocks = {{.mode = standin::BlockCoding::Mode::quantised, .bits = 0, .step = quantum}},
+                  .zones = zones});
     return stream;
 }
 

@@ -138,7 +138,8 @@ void expandToFloats(std::span<const uint32_t> integers, const QuantisedHeader& h
     }
 }
 
-CodecResult decodeQuantised(ByteReader& input, int dimensions, std::span<float> values, std::span<uint32_t> work) {
+CodecResult decodeQuantised(ByteReader& input, int dimensions, std::span<float> values,
+                            std::span<uint32_t> work) {
     QuantisedHeader header;
     if (!header.read(input, dimensions)) {
         // Callers know a cut-off header as a lack of memory.

@@ -130,7 +130,8 @@ bool SGCompressor<dimensions>::passZoneMarkers() {
 
 template <int dimensions>
 bool SGCompressor<dimensions>::makeWorkBuffers(int count) {
-    return workBuffers.setExactSize(count) && std::ranges::all_of(workBuffers, [](auto& buffer) { return buffer.allocate(workBufferSize); });
+    return workBuffers.setExactSize(count) &&
+           std::ranges::all_of(workBuffers, [](auto& buffer) { return buffer.allocate(workBufferSize); });
 }
 
 template <int dimensions>

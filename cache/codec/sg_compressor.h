@@ -17,7 +17,8 @@ template <int dimensions>
 class SGCompressor : public ZorParallel {
 public:
     /// Decodes the `inputBytes` at `source`, or at the start of the file whose UTF-8 path `source` is, into
-    /// at most `outputCount` floats. Floats that no block covers stay as they were; `decodeBlock` says what a failure leaves.
+    /// at most `outputCount` floats. Floats that no block covers stay as they were; `decodeBlock` says what a
+    /// failure leaves.
     CodecResult decompress(const void* source, int64_t inputBytes, float* out, int64_t outputCount,
                            bool sourceIsPath = false);
 

@@ -23,9 +23,15 @@ protected:
         duringPause();
     }
 
-    RuxUtils::FileHandle open() const { return RuxUtils::FileHandle(openCacheFile(path.c_str(), false, pause)); }
-    bool lock(const RuxUtils::FileHandle& file) const { return lockCacheFile(file.get(), path.c_str(), pause); }
-    bool unlock(RuxUtils::FileHandle& file) const { return unlockCacheFile(frame, file.release(), path.c_str()); }
+    RuxUtils::FileHandle open() const {
+        return RuxUtils::FileHandle(openCacheFile(path.c_str(), false, pause));
+    }
+    bool lock(const RuxUtils::FileHandle& file) const {
+        return lockCacheFile(file.get(), path.c_str(), pause);
+    }
+    bool unlock(RuxUtils::FileHandle& file) const {
+        return unlockCacheFile(frame, file.release(), path.c_str());
+    }
 
     static inline int pauses = 0;
     static inline std::function<void()> duringPause;

@@ -53,8 +53,12 @@ Bytes symbolsOf(const std::vector<int32_t>& symbols) {
 }
 
 /// A run of `count` integers, with the scale 1.
-Bytes quantised(int32_t count, const Bytes& symbols, uint8_t order = 0, int32_t base = 0, float offset = 0.0f) {
-    return ByteWriter().put(singleZone, quantisedMode, count, 1.0f, offset, base, order).putAll(symbols).bytes;
+Bytes quantised(int32_t count, const Bytes& symbols, uint8_t order = 0, int32_t base = 0,
+                float offset = 0.0f) {
+    return ByteWriter()
+        .put(singleZone, quantisedMode, count, 1.0f, offset, base, order)
+        .putAll(symbols)
+        .bytes;
 }
 
 /// Whole numbers from 0 on, in runs of any length.
@@ -69,7 +73,11 @@ Floats randomSteps(size_t count) {
 }
 
 ChannelCoding exactCoding(int order, SymbolForm form, int zones) {
-    return {.blocks = {{.mode = BlockCoding::Mode::quantised, .bits = 0, .order = order, .form = form, .shortestRun = 2}},
+    return {.blocks = {{.mode = BlockCoding::Mode::quantised,
+                        .bits = 0,
+                        .order = order,
+                        .form = form,
+                        .shortestRun = 2}},
             .zones = zones};
 }
 
@@ -77,9 +85,24 @@ ChannelCoding exactCoding(int order, SymbolForm form, int zones) {
 
 TEST(Codec, DecodesHandMadeBlocks) {
     // The counts 2, 1, 1 split into the codes 0, 10 and 11; the last entry repeats the count before it.
-    const Bytes tree = fieldsOf({{0, 8}, {3, 32}, {10, 32}, {2, 6}, {3, 6}, //
-                                 {1, 1}, {2, 2}, {5, 3}, {1, 1}, {1, 2}, {0, 3}, {0, 1}, {7, 3}, //
-                                 {1, 1}, {1, 1}, {0, 1}, {1, 1}, {0, 1}});
+    const Bytes tree = fieldsOf({{0, 8},
+                                 {3, 32},
+                                 {10, 32},
+                                 {2, 6},
+                                 {3, 6}, //
+                                 {1, 1},
+                                 {2, 2},
+                                 {5, 3},
+                                 {1, 1},
+                                 {1, 2},
+                                 {0, 3},
+                                 {0, 1},
+                                 {7, 3}, //
+                                 {1, 1},
+                                 {1, 1},
+                                 {0, 1},
+                                 {1, 1},
+                                 {0, 1}});
     const Bytes loneEntry = fieldsOf({{0, 8}, {1, 32}, {4, 32}, {0, 6}, {0, 6}, {0, 1}});
     const struct {
         const char* what;
@@ -148,7 +171,8 @@ TEST(Codec, FollowsCodesOfAnyLength) {
 
 TEST(Codec, RejectsInvalidStreamsAndLeavesTheOutputAlone) {
     const auto table = [](uint32_t entries, uint32_t countWidth, uint32_t valueWidth, uint32_t rest) {
-        return fieldsOf({{0, 8}, {entries, 32}, {0, 32}, {countWidth, 6}, {valueWidth, 6}, {rest, 32}, {0, 32}});
+        return fieldsOf(
+            {{0, 8}, {entries, 32}, {0, 32}, {countWidth, 6}, {valueWidth, 6}, {rest, 32}, {0, 32}});
     };
     const auto oneZone = [](int32_t output, int32_t input) {
         return bytesOf(zoned, uint16_t{1}, output, input, singleZone, constantMode, 1, 1.0f);
@@ -171,7 +195,8 @@ TEST(Codec, RejectsInvalidStreamsAndLeavesTheOutputAlone) {
         {"negative raw count", bytesOf(singleZone, rawMode, -1, 1.0f), "with maximum storage quality"},
         {"long constant", bytesOf(singleZone, constantMode, 5, 1.0f), "constant value data blocks"},
         {"long quantised", quantised(INT32_MAX, symbolsOf({1})), "less than maximum storage quality"},
-        {"cut header", bytesOf(singleZone, quantisedMode, 4), "Can't allocate 0 MB", CodecResult::outOfMemory},
+        {"cut header", bytesOf(singleZone, quantisedMode, 4), "Can't allocate 0 MB",
+         CodecResult::outOfMemory},
         {"cut symbols", quantised(4, symbolsOf({1, 2, 3}))},
         {"leading run", quantised(4, symbolsOf({-4}))},
         {"wide symbols", quantised(1, fieldsOf({{33, 8}, {0, 32}, {0, 32}, {0, 32}}))},
@@ -190,7 +215,8 @@ TEST(Codec, RejectsInvalidStreamsAndLeavesTheOutputAlone) {
         EXPECT_TRUE(log.contains(logged)) << what << ": " << log.text();
         EXPECT_LT(standin::memory::peakBytes(), 1 << 20) << what;
     }
-    for (const std::array<int32_t, 3> size : {std::array{1 << 16, 1 << 16, 1}, {-2, -2, 1}, {1 << 30, 1 << 30, 16}}) {
+    for (const std::array<int32_t, 3> size :
+         {std::array{1 << 16, 1 << 16, 1}, {-2, -2, 1}, {1 << 30, 1 << 30, 16}}) {
         ByteWriter box;
         box.put(singleZone, quantisedMode, size, 1.0f, 0.0f, 0, uint8_t{0}).putAll(symbolsOf({1, -3}));
         EXPECT_EQ(decode<3>(box.bytes, 4).result, CodecResult::invalidData);
@@ -236,7 +262,8 @@ TEST(Codec, DecodesEveryZoneWhicheverJobStartsFirst) {
     EXPECT_EQ(codec.jobCount(), 0) << "An idle codec must not keep workers.";
 
     stream.pop_back();
-    EXPECT_EQ(codec.decompress(stream.data(), std::ssize(stream), decoded.data(), 60), CodecResult::invalidData)
+    EXPECT_EQ(codec.decompress(stream.data(), std::ssize(stream), decoded.data(), 60),
+              CodecResult::invalidData)
         << "Job 0 must not wipe out the failure of the last zone.";
 }
 
@@ -249,7 +276,8 @@ TEST(Codec, ReadsAStreamFromAFile) {
     Floats decoded(values.size());
     EXPECT_EQ(codec.decompress(path.c_str(), std::ssize(stream), decoded.data(), 50, true), CodecResult::ok);
     EXPECT_EQ(decoded, values);
-    EXPECT_EQ(codec.decompress(path.c_str(), std::ssize(stream) + 1, decoded.data(), 50, true), CodecResult::invalidData);
+    EXPECT_EQ(codec.decompress(path.c_str(), std::ssize(stream) + 1, decoded.data(), 50, true),
+              CodecResult::invalidData);
     EXPECT_EQ(codec.decompress("no such file", 2, decoded.data(), 50, true), CodecResult::invalidData);
 }
 

@@ -14,8 +14,9 @@ constexpr size_t longestFooter = 20;
 bool declaresMuchData(const ZorvaneFrameData& frame) {
     constexpr int64_t many = largestBlock / sizeof(Vector) / 2;
     const Vec3i size = frame.resolution;
-    return size.cellCount() > many ||
-           std::ranges::any_of(frame.particleSystems, [](const auto& system) { return system.numParticles > many; });
+    return size.cellCount() > many || std::ranges::any_of(frame.particleSystems, [](const auto& system) {
+               return system.numParticles > many;
+           });
 }
 
 struct Layout {

@@ -100,7 +100,8 @@ TEST(FrameChannels, AreDecodedOnFirstUseAndDerivedWhenNotStored) {
     EXPECT_EQ(cellsOf(*frame, ChRed), (Floats{1, 1}));
     EXPECT_EQ(cellsOf(*frame, ChBlue), (Floats{0, 0}));
     EXPECT_EQ(test::countAllocations([&] {
-                  for (const int channel : {ChSpeed, ChRed, ChRGB32, ChSmoke, ChNone}) frame->getChannel(channel);
+                  for (const int channel : {ChSpeed, ChRed, ChRGB32, ChSmoke, ChNone})
+                      frame->getChannel(channel);
               }),
               0);
     EXPECT_FALSE(frame->getChannel(ChRGB32).present);
@@ -132,7 +133,8 @@ TEST(FrameChannels, FollowTheMappingWithTheirStoredRanges) {
     EXPECT_EQ(frame->getChannelData(ChT), frame->getChannelData(ChSmoke));
     EXPECT_EQ(rangeOf(*frame, ChT), (Floats{-8, 16}));
     EXPECT_EQ(cellsOf(*frame, ChVisc), (Floats{1, 1}));
-    for (const int hidden : {ChFuel, ChVelX, ChVelY, ChRed, ChSpeed}) EXPECT_EQ(rangeOf(*frame, hidden), Floats{});
+    for (const int hidden : {ChFuel, ChVelX, ChVelY, ChRed, ChSpeed})
+        EXPECT_EQ(rangeOf(*frame, hidden), Floats{});
 
     const auto circular = load(file, {.mapping = "4,Speed_zor;5,VelocityY_zor;6,VelocityZ_zor;"});
     EXPECT_FALSE(circular->getChannel(ChVelX).present);
@@ -166,7 +168,8 @@ TEST(FrameChannels, ShortStreamsLeaveZerosAndDamagedOnesNothing) {
 
 TEST(FrameChannels, ReadsAndSamplesTakeAbsentChannelsAsZero) {
     const auto ramp = [](const Vector& p) { return p.x + 10 * p.y + 100 * p.z; };
-    const auto frame = test::makeFrame({10, 10, 10}, {{ChVelX, ramp}, {ChVelZ, uniform(2)}, {31, uniform(3)}});
+    const auto frame =
+        test::makeFrame({10, 10, 10}, {{ChVelX, ramp}, {ChVelZ, uniform(2)}, {31, uniform(3)}});
     Floats out(3, -1.0f);
     EXPECT_TRUE(frame->readCellChannels({-3, 5, 1000}, ChVelX, 3, out.data()));
     EXPECT_EQ(out, (Floats{950, 0, 2}));
@@ -188,7 +191,8 @@ TEST(FrameChannels, DecodingNeedsLittleMoreMemoryThanTheGrid) {
     constexpr int64_t megabyte = 1 << 20, gridBytes = 2 * megabyte;
     for (const int zones : {0, 2}) {
         TuvoFrame file({64, 64, 128});
-        file.addGrid(ChSmoke, [](const Vector& p) { return p.y; }, standin::ChannelCoding::quantised(8, 0, zones));
+        file.addGrid(
+            ChSmoke, [](const Vector& p) { return p.y; }, standin::ChannelCoding::quantised(8, 0, zones));
         const auto frame = load(file);
         const int64_t before = standin::memory::liveBytes();
         standin::memory::resetPeak();

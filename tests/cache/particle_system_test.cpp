@@ -25,9 +25,9 @@ TEST(ParticleSystem, DescribesItsChannels) {
     const struct {
         int channel, bytes, components;
         Type type;
-    } cases[] = {{0, 12, 3, Type::real}, {3, 4, 1, Type::real},        {6, 0, 0, Type::none},
-                 {8, 12, 3, Type::real}, {10, 8, 1, Type::identifier}, {12, 4, 1, Type::integer},
-                 {16, 4, 1, Type::integer}, {17, 4, 1, Type::real},    {18, 4, 1, Type::none}};
+    } cases[] = {{0, 12, 3, Type::real},    {3, 4, 1, Type::real},        {6, 0, 0, Type::none},
+                 {8, 12, 3, Type::real},    {10, 8, 1, Type::identifier}, {12, 4, 1, Type::integer},
+                 {16, 4, 1, Type::integer}, {17, 4, 1, Type::real},       {18, 4, 1, Type::none}};
     const ZorvaneFramePartSys system;
     for (const auto& [channel, bytes, components, type] : cases) {
         EXPECT_EQ(system.getChannelElementSize(channel), bytes) << channel;
@@ -39,7 +39,8 @@ TEST(ParticleSystem, DescribesItsChannels) {
 TEST(ParticleSystem, EveryMethodKeepsEveryBit) {
     const test::ThreadPool pool;
     test::Random random;
-    for (const Method method : {Method::raw, Method::zip, Method::codec, Method::planarCodec, Method::zippedBitPlanes}) {
+    for (const Method method :
+         {Method::raw, Method::zip, Method::codec, Method::planarCodec, Method::zippedBitPlanes}) {
         for (const int count : {1, 32, 33, 700}) {
             TuvoFrame file;
             TuvoParticleSystem& written = file.addSystem("Splash");
@@ -99,7 +100,8 @@ TEST(ParticleSystem, FindsParticlesByIdLikeALinearSearch) {
         ZorvaneFramePartSys system = systemWithIds(ids);
         for (int64_t wanted = -25; wanted < 200; ++wanted) {
             const auto found = std::ranges::find(ids, wanted);
-            ASSERT_EQ(system.findParticleByID(wanted), found == ids.end() ? -1 : found - ids.begin()) << wanted;
+            ASSERT_EQ(system.findParticleByID(wanted), found == ids.end() ? -1 : found - ids.begin())
+                << wanted;
         }
         EXPECT_EQ(system.idOrder.empty(), std::ranges::is_sorted(ids));
     }

@@ -12,10 +12,12 @@ namespace test {
 inline standin::ChannelCoding mixedCoding(int zones) {
     using Mode = standin::BlockCoding::Mode;
     using standin::SymbolForm;
-    return {.blocks = {{.mode = Mode::quantised, .bits = 0, .step = 0.25f, .order = 2, .form = SymbolForm::codeTree},
-                       {.mode = Mode::raw},
-                       {.mode = Mode::quantised, .bits = 0, .step = 0.25f, .form = SymbolForm::fixedWidth}},
-            .zones = zones};
+    return {
+        .blocks =
+            {{.mode = Mode::quantised, .bits = 0, .step = 0.25f, .order = 2, .form = SymbolForm::codeTree},
+             {.mode = Mode::raw},
+             {.mode = Mode::quantised, .bits = 0, .step = 0.25f, .form = SymbolForm::fixedWidth}},
+        .zones = zones};
 }
 
 /// A small file with something of everything. Its values are multiples of 0.25, which no coding changes.
@@ -53,16 +55,19 @@ struct LoadOptions {
     bool headerOnly = false;
 };
 
-inline ReadResult loadBytes(ZorvaneFrameData& frame, std::string_view bytes, const LoadOptions& options = {}) {
+inline ReadResult loadBytes(ZorvaneFrameData& frame, std::string_view bytes,
+                            const LoadOptions& options = {}) {
     const std::string path = scratchPath("sample.tuv");
     writeFile(path, bytes);
     return frame.loadFile(path.c_str(), options.mapping, 0.0, /*failFast=*/true, options.headerOnly);
 }
 
 /// Throws when the file does not load.
-inline std::unique_ptr<ZorvaneFrameData> load(const standin::TuvoFrame& file, const LoadOptions& options = {}) {
+inline std::unique_ptr<ZorvaneFrameData> load(const standin::TuvoFrame& file,
+                                              const LoadOptions& options = {}) {
     auto frame = std::make_unique<ZorvaneFrameData>();
-    if (loadBytes(*frame, file.encode(), options) != ReadResult::ok) throw std::runtime_error("It does not load.");
+    if (loadBytes(*frame, file.encode(), options) != ReadResult::ok)
+        throw std::runtime_error("It does not load.");
     return frame;
 }
 

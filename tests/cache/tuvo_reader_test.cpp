@@ -59,7 +59,8 @@ TEST(TuvoReader, ReadsEveryVersionAndParticleLayout) {
             file.listsSystems = version % 2 == 0;
             const auto frame = load(file);
             ASSERT_NO_FATAL_FAILURE(expectHeaderOf(file, *frame));
-            for (const auto& [channel, grid] : file.grids) EXPECT_EQ(test::cellsOf(*frame, channel), grid.cells);
+            for (const auto& [channel, grid] : file.grids)
+                EXPECT_EQ(test::cellsOf(*frame, channel), grid.cells);
             EXPECT_TRUE(test::holdsChannelsOf(frame->particleSystems[0], file.systems[0]));
             EXPECT_EQ(frame->particleSystems[0].extra, file.systems[0].extra);
             if (layout != ParticleLayout::chunk) {
@@ -175,11 +176,13 @@ TEST(TuvoReader, NamesWhatIsWrongWithAFile) {
         {"long text", withChunk(1001, ByteWriter().put(INT32_MAX)), ""},
         {"long particle stream", withChunk(1002, ByteWriter().put(1, 0, 0, 1, 0.0, 1, 0, 0, INT32_MAX)),
          "Failed to load compressed particle data!\n"},
-        {"negative grid size", withRecord(ByteWriter().put(3, 1, 1, 1, -1).bytes), "bad packedGridDataSzInts!\n"},
+        {"negative grid size", withRecord(ByteWriter().put(3, 1, 1, 1, -1).bytes),
+         "bad packedGridDataSzInts!\n"},
         {"long grid data", withRecord(ByteWriter().put(3, 1, 1, 1, INT32_MAX).bytes), "x41\n"},
         {"negative resolution", withRecord(ByteWriter().put(3, -1, -1, 1, 0).bytes), ""},
         {"overflowing resolution", withRecord(ByteWriter().put(3, Vec3i(INT32_MAX), 0).bytes), ""},
-        {"long header block", withRecord(ByteWriter().put(12, 9999, std::array<char, 392>{}).bytes), "x121\n"},
+        {"long header block", withRecord(ByteWriter().put(12, 9999, std::array<char, 392>{}).bytes),
+         "x121\n"},
         {"particles that fit", withRecord(particleRecord(7, 2, 0)), "", ReadResult::ok},
         {"particles past the data", withRecord(particleRecord(7, 2, 1)), ""},
         {"negative word offset", withRecord(particleRecord(13, 2, -2)), ""},
@@ -199,7 +202,8 @@ TEST(TuvoReader, NamesWhatIsWrongWithAFile) {
 }
 
 TEST(LoadFile, ChoosesTheReaderByExtensionAndRemembersTheFile) {
-    const std::string path = test::scratchPath("Rauch \xC3\xBC" "ber.TUV");
+    const std::string path = test::scratchPath("Rauch \xC3\xBC"
+                                               "ber.TUV");
     sampleCache(6, ParticleLayout::chunk).write(path);
     ZorvaneFrameData frame;
     const auto loadPath = [&](const char* name) { return frame.loadFile(name, "", 3.0, true, false); };

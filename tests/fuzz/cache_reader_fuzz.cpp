@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t blocks = standin::memory::liveBlocks();
     for (const bool headerOnly : {false, true}) {
         ZorvaneFrameData frame;
-        if (frame.loadFile(path.c_str(), nullptr, 0.0, true, headerOnly) == ReadResult::ok) test::useEverything(frame);
+        if (frame.loadFile(path.c_str(), nullptr, 0.0, true, headerOnly) == ReadResult::ok)
+            test::useEverything(frame);
     }
     if (standin::memory::liveBlocks() != blocks) std::abort();
     return 0;
