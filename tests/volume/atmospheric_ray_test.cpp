@@ -195,7 +195,7 @@ TEST_F(Atmosphere, ObeysTheNodesVisibilityAndGiLimits) {
         }
     }
     volume.nodeFlags = NodeFlag::castsNoShadow;
-    EXPECT_EQ(shadow(), Color(1.0f));
+    EXPECT_EQ(this->shadow(), Color(1.0f));
 }
 
 TEST_F(Atmosphere, ApproximatedScatteringLightensTheShadowByTheAlbedo) {
