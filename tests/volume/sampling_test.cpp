@@ -28,7 +28,7 @@ TEST(FastMath, StaysWithinItsErrorBounds) {
         ASSERT_NEAR(fastLog4({1, 1, static_cast<float>(exact), 1})[2], x, 1e-6 * std::max(1.0f, std::abs(x)));
     }
     EXPECT_EQ(fastLog4({0.0f, -1.0f, 1.0f, NAN}), Float4{});
-    for (const float x : {NAN, INFINITY, -INFINITY}) EXPECT_TRUE(std::isfinite(fastExp(x) + fastExp4({x})[0]));
+    for (const float x : {NAN, INFINITY, -INFINITY}) EXPECT_TRUE(std::isfinite(fastExp(x)) && std::isfinite(fastExp4({x})[0]));
 }
 
 TEST(Sampling, ReadsRemapsAndWrapsWhatTheMaskAsksFor) {
