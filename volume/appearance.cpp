@@ -55,6 +55,19 @@ Color smokeColor(const VolumeShader& shader, const VolumeSample& sample) {
     return fromChannels ? sample.color() : params.simpleColor;
 }
 
+inline float smokeOpacity(const VolumeShader& shader, const VolumeSample& sample, float step) {
+    const float density = sample.values[ChannelSlot::opacity];
+    const float* const ramp = shader.opacityExtinctionTable;
+    const float extinction = ramp ? ramp[rampIndex(density)] : density * shader.params.smokeExtinction;
+    return extinction == 0.0f ? 0.0f : 1.0f - fastExp(extinction * step);
+}
+
+[[gnu::noinline]] Color mappedOpacity(const VolumeShader& shader, const VolumeSample& sample, float step) {
+    if (shader.flags.has(ShaderFlag::opacityFromMap)) return opacityOver(mapColor(shader, TextureMap::opacity, sample), step);
+    const float opacity = smokeOpacity(shader, sample, step);
+    return opacity > 0.0f ? mapColor(shader, TextureMap::opacity, sample) * opacity : Color(opacity);
+}
+
 } // namespace
 
 Color VolumeShader::getEmissionColor(const VolumeSample& sample, float step) const {
@@ -74,16 +87,8 @@ Color VolumeShader::getDiffuseColor(const VolumeSample& sample) const {
 }
 
 Color VolumeShader::getOpacity(const VolumeSample& sample, float step) const {
-    if (flags.has(ShaderFlag::opacityFromMap))
-        return opacityOver(mapColor(*this, TextureMap::opacity, sample), step);
-
-    const float density = sample.values[ChannelSlot::opacity];
-    const float extinction = opacityExtinctionTable ? opacityExtinctionTable[rampIndex(density)]
-                                                    : density * params.smokeExtinction;
-    if (extinction == 0.0f) return {};
-    const Color opacity(1.0f - fastExp(extinction * step));
-    if (!flags.has(ShaderFlag::opacityTimesMap) || opacity.r <= 0.0f) return opacity;
-    return opacity * mapColor(*this, TextureMap::opacity, sample);
+    if (flags.hasAny({ShaderFlag::opacityFromMap, ShaderFlag::opacityTimesMap})) return mappedOpacity(*this, sample, step);
+    return Color(smokeOpacity(*this, sample, step));
 }
 
 bool VolumeShader::getFireOpacity(const VolumeSample& sample, float step, Color& out) const {

@@ -21,8 +21,8 @@ struct Color {
 
     constexpr float sum() const { return r + g + b; }
     constexpr float mean() const { return sum() / 3.0f; }
-    constexpr float minComponent() const { return std::min(std::min(r, g), b); }
-    constexpr float maxComponent() const { return std::max(std::max(r, g), b); }
+    constexpr float minComponent() const { return std::min({r, g, b}); }
+    constexpr float maxComponent() const { return std::max({r, g, b}); }
     /// One minus each channel: opacity from transparency, and back.
     constexpr Color complement() const { return {1.0f - r, 1.0f - g, 1.0f - b}; }
 
