@@ -43,6 +43,7 @@ public:
 
         const Vector upper{x.fraction, y.fraction, z.fraction};
         const Vector share[2] = {Vector(1.0f) - upper, upper};
+#pragma GCC unroll 8
         for (int tap = 0; tap < 8; ++tap)
             weight[tap] = share[tap & 1].x * share[tap >> 1 & 1].y * share[tap >> 2].z;
     }
@@ -60,6 +61,7 @@ public:
     /// Multiplies each weight by the value of `grid` at its cell, and returns their new total.
     float weighBy(const GridChannelData<float>& grid) {
         float total = 0.0f;
+#pragma GCC unroll 8
         for (int tap = 0; tap < 8; ++tap) total += weight[tap] *= grid.valueAt(indexOf(tap));
         return total;
     }

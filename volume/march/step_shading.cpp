@@ -103,9 +103,11 @@ void VolumeShader::integrateSample(RaySegment& segment, Illuminator& illuminator
     if (illuminator.channelRequests != 0) fillUnlitChannels(*this, segment, illuminator, time, stochastic);
     if (!flags.has(ShaderFlag::diffuse) || segment.fireOpacityUsed) return;
 
+    const bool lit = receivesLight(*this, illuminator) && isLitDuringMarch(*this, illuminator);
+    if (!lit && !illuminator.wants(OutputChannel::diffuse)) return;
     const Color diffuse = scatteringColor(*this, sample) * segment.stepOpacity;
     illuminator.offer(OutputChannel::diffuse, diffuse);
-    if (receivesLight(*this, illuminator) && isLitDuringMarch(*this, illuminator))
+    if (lit)
         scatterSample(mayUseLightCache(*this, illuminator), segment.samplePoint, illuminator, segment,
                       diffuse, segment.stepColour);
 }
