@@ -9,7 +9,8 @@ constexpr float step = 0.8f;
 
 /// Smoke in every cell, so that each step is handed back as a layer.
 test::Volume& smoke() {
-    static test::Volume volume(Vec3i(side), [](const Vector& p) { return 0.03f + 0.02f * std::sin(0.3f * (p.x + p.y * p.z)); });
+    static test::Volume volume(
+        Vec3i(side), [](const Vector& p) { return 0.03f + 0.02f * std::sin(0.3f * (p.x + p.y * p.z)); });
     volume.params.rendStep = step;
     return volume;
 }
@@ -51,7 +52,8 @@ void bareLoop(benchmark::State& state) {
         for (const GridRay& ray : rays) {
             const float dt = step / ray.direction.x;
             float transparency = 1.0f;
-            for (float t = dt; t <= ray.tMax; t += dt) transparency *= std::exp(trilinear(cells, ray.pointAt(t)) * extinction * dt);
+            for (float t = dt; t <= ray.tMax; t += dt)
+                transparency *= std::exp(trilinear(cells, ray.pointAt(t)) * extinction * dt);
             benchmark::DoNotOptimize(transparency);
         }
     }

@@ -151,9 +151,10 @@ const Vec3i* findResolution(const GridChannelProxy<T>* channels, int count) {
     return nullptr;
 }
 
-// Flattened, so that the stencil stays in registers.
+// Flattened, because a ray calls this at every step.
 template <typename Stencil, typename T>
-[[gnu::flatten]] void sampleAlike(const GridChannelProxy<T>* channels, const Vector& p, T* out, int count, uint32_t mask) {
+[[gnu::flatten]] void sampleAlike(const GridChannelProxy<T>* channels, const Vector& p, T* out, int count,
+                                  uint32_t mask) {
     const Vec3i* res = findResolution(channels, count);
     if (!res) return;
     const Stencil stencil(*res, p);

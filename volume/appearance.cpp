@@ -62,8 +62,10 @@ inline float smokeOpacity(const VolumeShader& shader, const VolumeSample& sample
     return extinction == 0.0f ? 0.0f : 1.0f - fastExp(extinction * step);
 }
 
+// Out of line, so that plain smoke needs no stack frame.
 [[gnu::noinline]] Color mappedOpacity(const VolumeShader& shader, const VolumeSample& sample, float step) {
-    if (shader.flags.has(ShaderFlag::opacityFromMap)) return opacityOver(mapColor(shader, TextureMap::opacity, sample), step);
+    if (shader.flags.has(ShaderFlag::opacityFromMap))
+        return opacityOver(mapColor(shader, TextureMap::opacity, sample), step);
     const float opacity = smokeOpacity(shader, sample, step);
     return opacity > 0.0f ? mapColor(shader, TextureMap::opacity, sample) * opacity : Color(opacity);
 }
@@ -87,7 +89,8 @@ Color VolumeShader::getDiffuseColor(const VolumeSample& sample) const {
 }
 
 Color VolumeShader::getOpacity(const VolumeSample& sample, float step) const {
-    if (flags.hasAny({ShaderFlag::opacityFromMap, ShaderFlag::opacityTimesMap})) return mappedOpacity(*this, sample, step);
+    if (flags.hasAny({ShaderFlag::opacityFromMap, ShaderFlag::opacityTimesMap}))
+        return mappedOpacity(*this, sample, step);
     return Color(smokeOpacity(*this, sample, step));
 }
 

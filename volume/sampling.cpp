@@ -2,8 +2,6 @@
 #include "volume/cell_lookup.h"
 #include "volume/volume_shader.h"
 
-#include <bit>
-
 namespace {
 
 constexpr SampleMask remappedSlots = {SampleFlag::emission, SampleFlag::diffuse, SampleFlag::opacity,
@@ -20,9 +18,9 @@ void readSlots(const VolumeShader& shader, SampleMask mask, SamplerKind kind, Vo
                                            sampledSlotCount, plain, weighted,
                                            static_cast<int>(ChannelSlot::opacity));
     if (mask.has(SampleFlag::noRemap)) return;
-    for (uint32_t rest = plain; rest != 0; rest &= rest - 1) {
-        const int slot = std::countr_zero(rest);
-        out.values[slot] = shader.channelRemap[slot].apply(out.values[slot]);
+#pragma GCC unroll 4
+    for (int slot = 0; slot < remappedSlotCount; ++slot) {
+        if (plain >> slot & 1) out.values[slot] = shader.channelRemap[slot].apply(out.values[slot]);
     }
 }
 

@@ -41,7 +41,8 @@ public:
 
     void bind(ChannelSlot slot, const ScalarField& field) {
         setChannel(nullptr, slot, makeGrid(resolution, field));
-        params.channelMask.set(maskOf(slot) & SampleMask{SampleFlag::emission, SampleFlag::diffuse, SampleFlag::colors});
+        params.channelMask.set(maskOf(slot) &
+                               SampleMask{SampleFlag::emission, SampleFlag::diffuse, SampleFlag::colors});
     }
 
     /// The fire's colour is `hottest` times the heat, which runs from 0 to 1.
@@ -67,7 +68,9 @@ public:
         return {maps.at(map)(gridPoint), 1.0f};
     }
     bool hasTexture(TextureMap map) const override { return maps.contains(map); }
-    Vector getVelocity(const Vector& gridPoint) const override { return velocity ? velocity(gridPoint) : Vector{}; }
+    Vector getVelocity(const Vector& gridPoint) const override {
+        return velocity ? velocity(gridPoint) : Vector{};
+    }
 
     RuxUtils::ProgressCallback* getProgressCallback() override { return progressCallback; }
     void progressSetText(const char* text) override { progressTexts.emplace_back(text); }
@@ -94,7 +97,8 @@ public:
     explicit Lamp(const Color& color = Color(1.0f)) : light([color](const Vector&) { return color; }) {}
     explicit Lamp(ColorField light) : light(std::move(light)) {}
 
-    Color illuminate(const Vector& gridPoint, const Color& filter, LightSampleList*, RuxUtils::LightingResult*) override {
+    Color illuminate(const Vector& gridPoint, const Color& filter, LightSampleList*,
+                     RuxUtils::LightingResult*) override {
         ++calls;
         return light(gridPoint) * filter;
     }
@@ -149,7 +153,8 @@ inline GridRay alongX(const VolumeShader& volume) {
     return {{0.0f, size.y / 2, size.z / 2}, {1.0f, 0.0f, 0.0f}, 0.0f, size.x};
 }
 
-inline RaySegment startSegment(VolumeShader& volume, const GridRay& ray, Flags<SegmentFlag> kind = SegmentFlag::shading) {
+inline RaySegment startSegment(VolumeShader& volume, const GridRay& ray,
+                               Flags<SegmentFlag> kind = SegmentFlag::shading) {
     RaySegment segment;
     volume.initRaySegment(segment, ray, true);
     segment.flags = kind;

@@ -18,7 +18,8 @@ struct ListFinder final : VolumeFinder {
     explicit ListFinder(std::vector<VolumeShader*> volumes) : volumes(std::move(volumes)) {}
 
     bool isEnabled() const override { return enabled; }
-    std::span<const VolumeOnRay> findVolumesOnRay(const Vector& origin, const Vector& direction, float tMin, float tMax, int) override {
+    std::span<const VolumeOnRay> findVolumesOnRay(const Vector& origin, const Vector& direction, float tMin,
+                                                  float tMax, int) override {
         ++queries;
         found.clear();
         for (VolumeShader* volume : volumes) {
@@ -29,7 +30,8 @@ struct ListFinder final : VolumeFinder {
         std::ranges::reverse(found);
         return found;
     }
-    std::span<const VolumeOnRay> findVolumesOnRayLarge(const Vector& origin, const Vector& direction, float tMin, float tMax, int thread) override {
+    std::span<const VolumeOnRay> findVolumesOnRayLarge(const Vector& origin, const Vector& direction,
+                                                       float tMin, float tMax, int thread) override {
         ++largeQueries;
         return findVolumesOnRay(origin, direction, tMin, tMax, thread);
     }
@@ -62,7 +64,8 @@ protected:
 
     Seen look(const Color& behind = {}, float power = 1.0f, int samples = 0) {
         Seen seen{.colour = behind};
-        seen.result = shadeAtmosphericRay(tree, from, to, &seen.colour, seen.opacity, lamp, 0.0f, volumes, false, power, samples);
+        seen.result = shadeAtmosphericRay(tree, from, to, &seen.colour, seen.opacity, lamp, 0.0f, volumes,
+                                          false, power, samples);
         return seen;
     }
 
@@ -107,7 +110,8 @@ TEST_F(Atmosphere, CompositesFromFrontToBackInAnyListOrder) {
 TEST_F(Atmosphere, InterleavesTheStepsOfOverlappingVolumes) {
     add(4.25f, 2.0f, {0, 1, 0});
     add(0, 2.0f, {1, 0, 0});
-    // Half of the light comes from the red alone, the next three eighths from both, one sixteenth from the green.
+    // Half of the light comes from the red alone, the next three eighths from both, one sixteenth from the
+    // green.
     const Seen seen = look();
     EXPECT_TRUE(isNear(seen.colour, Color(0.6875f, 0.25f, 0), 0.012f));
     EXPECT_NEAR(seen.opacity.r, 0.9375f, tolerance);
@@ -131,7 +135,9 @@ TEST_F(Atmosphere, RaisesTheColourToItsPowerWhereThereIsOpacity) {
 TEST_F(Atmosphere, SumsChannelsAndPerLightResultsWithTheWeightsOfTheColour) {
     struct Tally : test::Lamp {
         void scaleTransmittance(Color& colour, const RaySegment&) override { colour *= 3.0f; }
-        void addLightingResult(const Color& weight) override { total += weight * channelValue[OutputChannel::lighting]; }
+        void addLightingResult(const Color& weight) override {
+            total += weight * channelValue[OutputChannel::lighting];
+        }
         void scaleResults(float factor) override { total *= factor; }
         Color total{};
     };
@@ -140,7 +146,8 @@ TEST_F(Atmosphere, SumsChannelsAndPerLightResultsWithTheWeightsOfTheColour) {
     volume.flags.set(ShaderFlag::scaleTransmittance);
     for (const int samples : {0, 1000}) {
         Tally tally;
-        for (const OutputChannel channel : {OutputChannel::lighting, OutputChannel::depth}) tally.request(channel);
+        for (const OutputChannel channel : {OutputChannel::lighting, OutputChannel::depth})
+            tally.request(channel);
         Color colour{}, opacity;
         shadeAtmosphericRay(nullptr, from, to, &colour, opacity, tally, 0.0f, volumes, false, 1.0f, samples);
         EXPECT_NEAR(colour.r, 0.75f, 3 * tolerance);
@@ -202,7 +209,9 @@ TEST_F(Atmosphere, ApproximatedScatteringLightensTheShadowByTheAlbedo) {
     test::Volume& volume = add(0, 4.0f, {0.0f, 0.5f, 1.0f});
     volume.params.transfExt = 2.0f;
     const float opacitySum = 16.0f * (1.0f - std::exp2(-0.25f));
-    const auto diffused = [](float a) { return Color(std::exp(-a), 0.5f / (std::exp(a / 2) - 0.5f), 1.0f / (1.0f + a)); };
+    const auto diffused = [](float a) {
+        return Color(std::exp(-a), 0.5f / (std::exp(a / 2) - 0.5f), 1.0f / (1.0f + a));
+    };
 
     EXPECT_TRUE(isNear(shadow(), Color(0.0625f), tolerance));
     volume.params.shadStrength = 0.5f;
@@ -213,7 +222,8 @@ TEST_F(Atmosphere, ApproximatedScatteringLightensTheShadowByTheAlbedo) {
     volume.params.noScatter = Scattering::approximate;
     lamp.leftVolume = &volume;
     EXPECT_TRUE(isNear(shadow(true), diffused(opacitySum), tolerance));
-    EXPECT_TRUE(isNear(shadow(), minEach(diffused(opacitySum / 4.0f) * Color(1, 1.5f, 2), Color(1.0f)), tolerance));
+    EXPECT_TRUE(
+        isNear(shadow(), minEach(diffused(opacitySum / 4.0f) * Color(1, 1.5f, 2), Color(1.0f)), tolerance));
 
     // White is the last channel to go dark, at 0.282.
     volume.params.stopTransp = 0.27f;
@@ -230,10 +240,13 @@ TEST_F(Atmosphere, ACutterSplitsAPlacedVolumeIntoComplementaryPieces) {
     test::Volume& volume = add(0, 4.0f);
     volume.params.rendStep = volume.params.rendShadStep = 0.01f;
     // It runs backwards through the world, from x = 26 to 10, halving the light every 4 units.
-    volume.place(Transform::scaling(Vector(2.0f)).then(Transform::rotation({0, 0, 1}, pi)).then(Transform::translation({26, 2, -2})));
+    volume.place(Transform::scaling(Vector(2.0f))
+                     .then(Transform::rotation({0, 0, 1}, pi))
+                     .then(Transform::translation({26, 2, -2})));
     const struct {
         float centre, radius, kept;
-    } cases[] = {{16, 2, 4}, {10, 4, 4}, {26, 12, 12}, {18, 8.5f, 16}, {18, 1000, 16}, {100, 1, 0}, {2, 7.5f, 0}};
+    } cases[] = {{16, 2, 4},     {10, 4, 4},  {26, 12, 12}, {18, 8.5f, 16},
+                 {18, 1000, 16}, {100, 1, 0}, {2, 7.5f, 0}};
     test::CubeCutter cutter;
     for (const auto& [centre, radius, kept] : cases) {
         cutter.cut(volume, Transform::scaling(Vector(radius)).then(Transform::translation({centre, 0, 0})));
@@ -265,7 +278,8 @@ TEST_F(Atmosphere, GivesUpOnACutterOrAMarchThatNeverEnds) {
     volumes = {&add(0)};
     cutter.cut(*volumes[0], Transform::scaling(Vector(100.0f)));
     look();
-    for (const char* line : {"color cycle!", "alpha cycle!", "loop mint>=maxt", "loop gmaxt"}) EXPECT_TRUE(log.contains(line)) << line;
+    for (const char* line : {"color cycle!", "alpha cycle!", "loop mint>=maxt", "loop gmaxt"})
+        EXPECT_TRUE(log.contains(line)) << line;
 }
 
 TEST_F(Atmosphere, AsksTheTreeOnlyForManyVolumesAndGetsTheSameImage) {

@@ -22,7 +22,9 @@ protected:
 
     std::optional<Hit> trace(GridRay ray, Crossings crossings, float step = 0.8f, bool cellStepping = false) {
         Hit hit{};
-        if (!volume.findRayInterval(ray, &hit.normal, crossings, step, ownSampler, cellStepping, 0.0f, &hit.startsInside)) return {};
+        if (!volume.findRayInterval(ray, &hit.normal, crossings, step, ownSampler, cellStepping, 0.0f,
+                                    &hit.startsInside))
+            return {};
         hit.t = ray.tMax;
         return hit;
     }
@@ -69,7 +71,8 @@ TEST_F(Isosurface, HitsASphereAtItsRadiusFromAnySide) {
     test::Random random;
     for (int i = 0; i < 100; ++i) {
         const Vector outwards = random.direction();
-        const std::optional<Hit> hit = trace({centre + outwards * 20.0f, -outwards, 0.0f, largeFloat}, Crossings::entering, 2.0f);
+        const std::optional<Hit> hit =
+            trace({centre + outwards * 20.0f, -outwards, 0.0f, largeFloat}, Crossings::entering, 2.0f);
         ASSERT_TRUE(hit);
         EXPECT_NEAR(hit->t, 15.0f, 1e-3f);
         EXPECT_TRUE(isNear(hit->normal, outwards, 5e-3f));
@@ -84,10 +87,12 @@ TEST_F(Isosurface, CellSteppingFindsASheetThatLongStepsMiss) {
 }
 
 TEST_F(Isosurface, EndsWhateverTheStep) {
-    for (const float step : {0.0f, -1.0f, NAN}) EXPECT_FALSE(trace(test::alongX(volume), Crossings::either, step));
+    for (const float step : {0.0f, -1.0f, NAN})
+        EXPECT_FALSE(trace(test::alongX(volume), Crossings::either, step));
     EXPECT_FALSE(trace({Vector(3.0f), {}, 0.0f, largeFloat}, Crossings::either));
     EXPECT_NEAR(trace(test::alongX(volume), Crossings::entering, INFINITY).value().t, 5.5f, 1e-4f);
-    EXPECT_NEAR(trace({{-0x1p20f, 3, 3}, {1, 0, 0}, 0.0f, largeFloat}, Crossings::entering, 1e-3f).value().t, 0x1p20f + 5.5f, 0.2f);
+    EXPECT_NEAR(trace({{-0x1p20f, 3, 3}, {1, 0, 0}, 0.0f, largeFloat}, Crossings::entering, 1e-3f).value().t,
+                0x1p20f + 5.5f, 0.2f);
 }
 
 TEST_F(Isosurface, RefiningValuesOnOneSideTakesTheNearerEnd) {

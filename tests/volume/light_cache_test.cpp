@@ -102,10 +102,13 @@ TEST_F(LightCache, SmokeGetsTheSameLightWithCellsWithoutThemAndWithoutACache) {
 TEST_F(LightCache, ThreadsThatFillItTogetherAllSeeWhatOneThreadSees) {
     const auto lookAround = [&] {
         test::Lamp noisy;
-        noisy.light = [&](const Vector& p) { return linearLight(p) * static_cast<float>(noisy.sampleIndex & 0xff); };
+        noisy.light = [&](const Vector& p) {
+            return linearLight(p) * static_cast<float>(noisy.sampleIndex & 0xff);
+        };
         test::Random random;
         std::vector<Color> lights(2000);
-        for (Color& light : lights) light = volume.lightCache->getLight(volume, random.point(0.0f, 8.0f), noisy);
+        for (Color& light : lights)
+            light = volume.lightCache->getLight(volume, random.point(0.0f, 8.0f), noisy);
         return lights;
     };
     const std::vector<Color> alone = lookAround();

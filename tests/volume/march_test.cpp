@@ -16,7 +16,9 @@ class March : public testing::Test {
 protected:
     static inline const float passed = std::exp2(-2.5f);
 
-    test::Composite look(Flags<SegmentFlag> kind = SegmentFlag::shading) { return march(volume, alongX(volume), lamp, kind); }
+    test::Composite look(Flags<SegmentFlag> kind = SegmentFlag::shading) {
+        return march(volume, alongX(volume), lamp, kind);
+    }
 
     test::Composite meanOfManyLooks() {
         constexpr int rays = 4000;
@@ -54,7 +56,8 @@ TEST_F(March, ReachesTheClosedFormInEveryFireModeAndSampler) {
     };
     volume.setFireExtinction(-0.2f);
     for (const auto& [mode, transparency, colour] : cases) {
-        for (const SamplerKind sampler : {SamplerKind::nearest, SamplerKind::trilinear, SamplerKind::bSpline}) {
+        for (const SamplerKind sampler :
+             {SamplerKind::nearest, SamplerKind::trilinear, SamplerKind::bSpline}) {
             volume.setFire(mode, test::uniform(0.5f), fire * 2.0f);
             volume.params.sampler = sampler;
             const test::Composite seen = look();
@@ -121,7 +124,9 @@ TEST_F(March, SkipsTheCellsOfTheTransparencyMap) {
     const int64_t cell = volume.resolution.indexOf({0, 3, 3});
     map.bits[cell / 32] = 1u << cell % 32;
 
-    const auto skips = [&](float x) { return march(volume, {{x - 0.5f, 3, 3}, {1, 0, 0}, 0.0f, 0.6f}, lamp).layers == 0; };
+    const auto skips = [&](float x) {
+        return march(volume, {{x - 0.5f, 3, 3}, {1, 0, 0}, 0.0f, 0.6f}, lamp).layers == 0;
+    };
     EXPECT_TRUE(skips(-0.7f) && skips(0.9f) && !skips(1.1f) && !skips(-1.1f));
     volume.params.sampler = SamplerKind::bSpline;
     EXPECT_TRUE(skips(-0.4f) && skips(0.4f) && !skips(0.6f) && !skips(-0.7f));
@@ -148,7 +153,8 @@ TEST_F(March, SamplesCoarselyForRaysThatAllowIt) {
         lamp.rayState = state;
         EXPECT_NEAR(firstStep().stepOpacity.r, 1.0f - std::exp2(-3.25f * density), 2e-4f);
     }
-    for (const Flags<RayState> state : {Flags(RayState::reducedShading), {RayState::coarse, RayState::shadow}}) {
+    for (const Flags<RayState> state :
+         {Flags(RayState::reducedShading), {RayState::coarse, RayState::shadow}}) {
         lamp.rayState = state;
         EXPECT_EQ(firstStep().t(), 6.5f);
     }
@@ -157,7 +163,8 @@ TEST_F(March, SamplesCoarselyForRaysThatAllowIt) {
 TEST_F(March, StochasticStopsAverageToTheCompositedRay) {
     volume.flags.set(ShaderFlag::atmospheric);
     volume.setFireExtinction(-0.2f);
-    for (const FireOpacityMode mode : {FireOpacityMode::smoke, FireOpacityMode::additive, FireOpacityMode::own}) {
+    for (const FireOpacityMode mode :
+         {FireOpacityMode::smoke, FireOpacityMode::additive, FireOpacityMode::own}) {
         volume.setFire(mode, test::uniform(0.5f), Color(0.4f));
         const test::Composite exact = look();
         volume.flags.set(ShaderFlag::stochasticPrimary);
@@ -217,7 +224,8 @@ struct Camera : test::Lamp {
         dDdx = {0, 0.1f, 0};
         dDdy = {0, 0, 0.2f};
     }
-    Color illuminate(const Vector&, const Color& filter, LightSampleList*, RuxUtils::LightingResult*) override {
+    Color illuminate(const Vector&, const Color& filter, LightSampleList*,
+                     RuxUtils::LightingResult*) override {
         channelValue[OutputChannel::rawGlobalIllumination] = Color(1.0f);
         channelValue[OutputChannel::globalIllumination] = filter;
         return filter * 4.0f;

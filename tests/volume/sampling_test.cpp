@@ -14,7 +14,8 @@ test::ColorField constant(const Color& color) {
     return [color](const Vector&) { return color; };
 }
 
-VolumeSample sampleAt(const VolumeShader& shader, const Vector& p, SampleMask mask = SampleFlag::anySlot, float time = 0.0f) {
+VolumeSample sampleAt(const VolumeShader& shader, const Vector& p, SampleMask mask = SampleFlag::anySlot,
+                      float time = 0.0f) {
     VolumeSample sample;
     shader.sampleChannels(p, sample, mask, nullptr, time, ownSampler);
     return sample;
@@ -28,7 +29,8 @@ TEST(FastMath, StaysWithinItsErrorBounds) {
         ASSERT_NEAR(fastLog4({1, 1, static_cast<float>(exact), 1})[2], x, 1e-6 * std::max(1.0f, std::abs(x)));
     }
     EXPECT_EQ(fastLog4({0.0f, -1.0f, 1.0f, NAN}), Float4{});
-    for (const float x : {NAN, INFINITY, -INFINITY}) EXPECT_TRUE(std::isfinite(fastExp(x)) && std::isfinite(fastExp4({x})[0]));
+    for (const float x : {NAN, INFINITY, -INFINITY})
+        EXPECT_TRUE(std::isfinite(fastExp(x)) && std::isfinite(fastExp4({x})[0]));
 }
 
 TEST(Sampling, ReadsRemapsAndWrapsWhatTheMaskAsksFor) {
@@ -64,12 +66,15 @@ TEST(Sampling, TakesTheSurfaceAndItsGradientFromAMap) {
     volume.maps[TextureMap::surface] = [](const Vector& p) { return Color(3.0f * p.y, 0, 0); };
     volume.channelRemap[ChannelSlot::surface] = {.offset = 10.0f, .scale = -1.0f};
     EXPECT_FLOAT_EQ(volume.sampleSlot(ChannelSlot::surface, {1, 2, 3}, 0.0f, SampleFlag::noRemap), 8.0f);
-    EXPECT_TRUE(isNear(volume.getChannelGradient({1, 2, 3}, nullptr, ChannelSlot::surface, 0.0f), Vector(0, -1, 0), 1e-3f));
+    EXPECT_TRUE(isNear(volume.getChannelGradient({1, 2, 3}, nullptr, ChannelSlot::surface, 0.0f),
+                       Vector(0, -1, 0), 1e-3f));
 }
 
 TEST(Sampling, DifferentiatesSmoothlyOrAcrossTheNearestCellWall) {
     test::Volume volume(Vec3i(8), [](const Vector& p) { return dot(p, {0.1f, -0.2f, 0.3f}); });
-    const auto gradientAt = [&](const Vector& p) { return volume.getChannelGradient(p, nullptr, ChannelSlot::opacity, 0.0f); };
+    const auto gradientAt = [&](const Vector& p) {
+        return volume.getChannelGradient(p, nullptr, ChannelSlot::opacity, 0.0f);
+    };
     EXPECT_TRUE(isNear(gradientAt({3.5f, 3.9f, 3.2f}), Vector(0.1f, -0.2f, 0.3f), 1e-3f));
     volume.params.sampler = SamplerKind::nearest;
     EXPECT_TRUE(isNear(gradientAt({3.5f, 3.9f, 3.2f}), Vector(0.05f, 0, 0), 1e-6f));
@@ -88,7 +93,8 @@ struct Displaced : test::Volume {
         // The surface is the plane x = 4, and outside lies below it.
         for (int64_t i = 0; withFields && i < resolution.cellCount(); ++i) {
             const Vector cell = resolution.cellAt(i).toVector();
-            EXPECT_TRUE(displacementOffsets.append({4.0f, cell.y, cell.z}) && displacementDirections.append({-1, 0, 0}));
+            EXPECT_TRUE(displacementOffsets.append({4.0f, cell.y, cell.z}) &&
+                        displacementDirections.append({-1, 0, 0}));
         }
     }
 };
@@ -120,10 +126,13 @@ TEST(Displacement, MovesTheSampleInEveryMode) {
 
 TEST(Displacement, TiltsTheGradientAsItTiltsTheSurface) {
     // Each map makes the displaced field x + 0.3 y.
-    const Displaced byHeight(DisplacementMode::alongSurfaceNormal, true, [](const Vector& p) { return Color(0.05f * p.y); });
-    const Displaced byVector(DisplacementMode::vectorAtSurface, true, [](const Vector& p) { return Color(-0.1f * p.y, 0, 0); });
+    const Displaced byHeight(DisplacementMode::alongSurfaceNormal, true,
+                             [](const Vector& p) { return Color(0.05f * p.y); });
+    const Displaced byVector(DisplacementMode::vectorAtSurface, true,
+                             [](const Vector& p) { return Color(-0.1f * p.y, 0, 0); });
     for (const Displaced* volume : {&byHeight, &byVector}) {
-        const Vector gradient = volume->getChannelGradient({2.2f, 3.3f, 3.4f}, nullptr, ChannelSlot::surface, 0.0f);
+        const Vector gradient =
+            volume->getChannelGradient({2.2f, 3.3f, 3.4f}, nullptr, ChannelSlot::surface, 0.0f);
         EXPECT_TRUE(isNear(gradient, Vector(1.0f, 0.3f, 0.0f), 2e-3f));
     }
 }
@@ -135,7 +144,9 @@ TEST(MotionBlur, ShiftsSamplesAgainstTheFlowAndStopsAtTheCutter) {
     volume.params.frameSeconds = 0.1f;
     volume.params.shutterLength = 0.5f;
     volume.params.shutterCentre = 0.25f;
-    const auto shiftAt = [&](float time) { return sampleAt(volume, Vector(2.0f), SampleFlag::opacity, time).gridPoint.x - 2.0f; };
+    const auto shiftAt = [&](float time) {
+        return sampleAt(volume, Vector(2.0f), SampleFlag::opacity, time).gridPoint.x - 2.0f;
+    };
     EXPECT_FLOAT_EQ(shiftAt(0.5f), 1.0f);
     EXPECT_FLOAT_EQ(shiftAt(1.0f), 2.0f);
 
@@ -158,15 +169,19 @@ TEST(Sampling, ReadsTheSelfIlluminationMapOnlyWithinIt) {
     volume.selfIllumScale = 2.0f;
     ASSERT_TRUE(volume.selfIllumMap.allocate(Vec3i(4)));
     for (int i = 0; i < 64; ++i) volume.selfIllumMap.data->cells[i] = Color(1.0f + static_cast<float>(i % 4));
-    const std::pair<float, float> cases[] = {{3.0f, 2.5f}, {-1.9f, 1}, {7.9f, 4}, {-2.0f, 0}, {8.0f, 0}, {NAN, 0}};
-    for (const auto& [x, light] : cases) EXPECT_NEAR(volume.sampleSelfIllumination({x, 3, 3}).g, light, 1e-5f) << x;
+    const std::pair<float, float> cases[] = {{3.0f, 2.5f}, {-1.9f, 1}, {7.9f, 4},
+                                             {-2.0f, 0},   {8.0f, 0},  {NAN, 0}};
+    for (const auto& [x, light] : cases)
+        EXPECT_NEAR(volume.sampleSelfIllumination({x, 3, 3}).g, light, 1e-5f) << x;
 }
 
 class Appearance : public testing::Test {
 protected:
     Appearance() {
-        for (const TextureMap map : {TextureMap::emission, TextureMap::diffuse}) volume.maps[map] = constant({2, -1, NAN});
-        for (const TextureMap map : {TextureMap::opacity, TextureMap::fireOpacity}) volume.maps[map] = constant({0.5f, 0, 2});
+        for (const TextureMap map : {TextureMap::emission, TextureMap::diffuse})
+            volume.maps[map] = constant({2, -1, NAN});
+        for (const TextureMap map : {TextureMap::opacity, TextureMap::fireOpacity})
+            volume.maps[map] = constant({0.5f, 0, 2});
         sample.values = {{0.5f, 1.0f, 0.5f, 0.0f, 0.1f, 0.2f, 0.3f}};
     }
 

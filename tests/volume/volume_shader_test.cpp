@@ -26,8 +26,8 @@ TEST(VolumeShader, SamplesNothingAndLogsNothingUntilItHasAGrid) {
 }
 
 TEST(VolumeShader, HoldsOneReferenceForEachBoundSlot) {
-    ZorvaneFrameData* const frame =
-        registerFrameData(test::makeFrame(Vec3i(2), {{GridChannels::ChSmoke, test::uniform(1.0f)}}).release(), true);
+    ZorvaneFrameData* const frame = registerFrameData(
+        test::makeFrame(Vec3i(2), {{GridChannels::ChSmoke, test::uniform(1.0f)}}).release(), true);
     const GridChannelProxy<float> smoke = frame->channels[GridChannels::ChSmoke];
     {
         VolumeShader shader;
@@ -80,7 +80,8 @@ TEST(VolumeShader, RendersALargerFrameWithoutWhatItDerivedFromTheLastOne) {
 
 TEST(VolumeShader, BlendsItsPlacementOverTheShutter) {
     const Transform open = Transform::scaling(Vector(2.0f));
-    const Transform close = open.then(Transform::rotation({0, 0, 1}, pi / 2)).then(Transform::translation({1, 2, 3}));
+    const Transform close =
+        open.then(Transform::rotation({0, 0, 1}, pi / 2)).then(Transform::translation({1, 2, 3}));
     VolumeShader shader;
     shader.setTransforms(open.inverse(), close.inverse(), Transform::identity());
     EXPECT_TRUE(isNear(shader.translationDelta, Vector(1, 2, 3), 1e-5f));
@@ -90,7 +91,8 @@ TEST(VolumeShader, BlendsItsPlacementOverTheShutter) {
 
     EXPECT_EQ(shader.getInverseTransformAtTime(0.5f), open);
     shader.params.motionBlurOn = true;
-    EXPECT_TRUE(isNear(shader.getInverseTransformAtTime(0.5f).transformPoint({1, 0, 0}), Vector(1.5f, 2, 1.5f), 1e-5f));
+    EXPECT_TRUE(isNear(shader.getInverseTransformAtTime(0.5f).transformPoint({1, 0, 0}),
+                       Vector(1.5f, 2, 1.5f), 1e-5f));
     EXPECT_TRUE(isNear(shader.getTransformAtTime(1.0f).transformPoint({1, 4, 3}), Vector(1, 0, 0), 1e-5f));
     shader.flags.set(ShaderFlag::identityTransforms);
     EXPECT_EQ(shader.getTransformAtTime(0.5f), Transform::identity());

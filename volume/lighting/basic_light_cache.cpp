@@ -30,12 +30,14 @@ std::optional<Color> ZorGridLightCacheBasic::blendCells(const VolumeShader& shad
     for (const CellCorner& corner :
          CellCorners(shader.resolution, getCellWeights(shader.resolution, gridPoint))) {
         CachedLight& cell = cells[corner.index];
-        if (!cell.load()) {
-            const std::optional<Color> fresh = lighting.light(corner);
-            if (!fresh) return {};
-            cell.publish(*fresh);
+        if (const std::optional<Color> light = cell.load()) [[likely]] {
+            sum += *light * corner.weight;
+            continue;
         }
-        if (const std::optional<Color> light = cell.load()) sum += *light * corner.weight;
+        const std::optional<Color> fresh = lighting.light(corner);
+        if (!fresh) return {};
+        cell.publish(*fresh);
+        sum += cell.load().value_or(Color{}) * corner.weight;
     }
     return sum;
 }

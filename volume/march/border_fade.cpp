@@ -9,7 +9,7 @@ float VolumeShader::getBorderFade(const Vector& gridPoint, float time) const {
     return inset < depth ? inset / depth : 1.0f;
 }
 
-Color fadeOpacity(const Color& opacity, float fade) {
+Color fadeOpacity(Color opacity, float fade) {
     const Color clear = transparencyOf(opacity);
     Float4 depth = fastLog4({clear.r, clear.g, clear.b, clear.b});
     for (float& lane : depth) lane *= fade;

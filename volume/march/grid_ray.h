@@ -43,7 +43,8 @@ struct GridRay {
     /// positive, or nothing finite will do.
     float usableStep(float step) const {
         const float least = std::max(std::abs(tMin), std::abs(tMax)) * std::numeric_limits<float>::epsilon();
-        if (step > least && std::isfinite(step)) [[likely]] return step;
+        if (step > least && std::isfinite(step)) [[likely]]
+            return step;
         return step > 0.0f && step <= least && std::isfinite(least) ? least : 0.0f;
     }
 };

@@ -81,8 +81,8 @@ public:
 
 private:
     struct Step {
-        VolumeSample sample;
-        Color opacity;
+        const VolumeSample& sample;
+        Color opacity{};
         float fade = 1.0f;
         /// The smoke is too faint to show, but additive fire may still glow.
         bool transparent = false;
@@ -104,8 +104,9 @@ private:
 
     /// False when the step does not show.
     bool takeStep(const Vector& point) {
-        Step step;
-        shader.sampleChannels(point, step.sample, mask, nullptr, time, sampler);
+        VolumeSample sample;
+        shader.sampleChannels(point, sample, mask, nullptr, time, sampler);
+        Step step{sample};
         if (!findOpacity(step, point) || (stochastic && !stopsRay(step))) return false;
 
         segment.stepOpacity = step.opacity;

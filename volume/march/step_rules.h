@@ -4,7 +4,7 @@
 #include "volume/volume_shader.h"
 
 /// The opacity of `fade` times as thick a layer. A channel that is opaque stays so.
-Color fadeOpacity(const Color& opacity, float fade);
+Color fadeOpacity(Color opacity, float fade);
 
 /// The step of the segment's kind of ray, in cells.
 inline float stepInCells(const VolumeShader& shader, const RaySegment& segment) {
