@@ -107,8 +107,8 @@ public:
     HitRecord hit;
     /// `hit.normal` turned towards the ray's origin.
     Vector facingNormal{};
-    /// Whether the ray met the back of the surface, and whether that surface has been turned inside out.
-    bool backSide = false, flippedSurface = false;
+    /// Whether the ray met the back of the surface, and whether that is the side on which its medium lies.
+    bool backSide = false, mediumAtBack = true;
     /// Light arrives from all sides, as it does in a volume.
     bool twoSided = false;
     /// The light being evaluated only takes light away, by its shadows. Passed to `lightFinished`.

@@ -72,6 +72,8 @@ struct CameraRecord {
     int32_t imageWidth = 1, imageHeight = 1;
     /// An orthographic view is as wide as a perspective one would be at `targetDistance * zoom`.
     float targetDistance = 1.0f, zoom = 1.0f;
+
+    float orthographicWidth() const { return 2.0f * std::tan(0.5f * fov) * targetDistance * zoom; }
 };
 
 } // namespace RuxUtils

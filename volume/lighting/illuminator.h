@@ -6,7 +6,7 @@
 #include "volume/shader_flags.h"
 
 namespace RuxUtils {
-struct LightingResult;
+class LightingResult;
 }
 
 /// What kind of ray is being shaded.

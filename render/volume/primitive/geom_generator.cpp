@@ -1,0 +1,70 @@
+#include "render/volume/primitive/geom_generator.h"
+
+#include "render/volume/primitive/volume_shader_ruxo.h"
+
+using namespace RuxUtils;
+
+namespace {
+
+Vector isosurfaceNormal(const VolumeShader& shader, const RayData& data, float time) {
+    if (data.hasCutterNormal) {
+        return mix(shader.gizmoCofactors[0].transformVector(data.normal),
+                   shader.gizmoCofactors[1].transformVector(data.normal), shader.params.motionBlurOn ? time : 0.0f);
+    }
+    const Transform gridToWorld = shader.getInverseTransformAtTime(time);
+    const Vector normal = gridToWorld.transformNormal(data.normal);
+    return gridToWorld.determinant() < 0.0f ? -normal : normal;
+}
+
+} // namespace
+
+void RuxGeomGenerator::fillHitRecord(const RSRay& ray, HitRecord& record) {
+    record = owner.hitRecordAt(ray.pointAt(ray.hitDistance), normalizeOrX(normalAt(ray)));
+    record.primitive = ray.hitPrimitive;
+    record.distance = ray.hitDistance;
+    record.time = ray.context->time;
+    record.slot = ray.context->slot;
+}
+
+Vector RuxGeomGenerator::normalAt(const RSRay& ray) {
+    const RayDataCacheEntry* entry = owner.rayDataTables.find(*ray.context);
+    if (owner.flags.has(ShaderFlag::isosurface))
+        return entry ? isosurfaceNormal(owner, entry->data, ray.context->time) : Vector{};
+
+    if (entry && entry->data.illuminator.wants(OutputChannel::normal)) {
+        const Color& stored = entry->data.illuminator.channelValue[OutputChannel::normal];
+        const Vector normal(stored.r, stored.g, stored.b);
+        if (length(normal) > 1e-8f) return normal;
+    }
+    return -ray.direction;
+}
+
+Shadeable* RuxGeomGenerator::getShadeable() {
+    return &owner;
+}
+
+RuxoShadeInstance* RuxGeomGenerator::getShadeInstance() {
+    return &owner.shadeInst;
+}
+
+RuxoShadeData* RuxGeomGenerator::getShadeData() {
+    return owner.instanceShadeData;
+}
+
+void RuxGeomGenerator::getBBox(Box& bounds) {
+    owner.getBBox(bounds);
+}
+
+void RuxGeomGenerator::splitBBox(int32_t axis, float position, Box& below, Box& above) {
+    owner.splitBBox(axis, position, below, above);
+}
+
+size_t RuxGeomGenerator::expand(PrimitiveCollector& collector, int32_t threadIndex) {
+    collector.addPrimitive(threadIndex, owner, *this, id);
+    return 0;
+}
+
+size_t RuxGeomGenerator::collapse(PrimitiveCollector& collector, int32_t threadIndex) {
+    collector.removePrimitive(threadIndex, owner);
+    return 0;
+}
