@@ -76,10 +76,8 @@ enum class SpawnKind : int32_t {
     diffuse = 2,
 };
 
-/// One ray and the hit on it that is being shaded. The renderer pools contexts per thread, at stable
-/// addresses. No two contexts that are tracing at once on a thread share both `slot` and `depth`.
-class RuxoContext {
-public:
+/// One ray and the hit on it that is being shaded.
+struct ShadingState {
     static constexpr int32_t slotCount = 64;
 
     RuxoRenderer* renderer = nullptr;
@@ -132,10 +130,10 @@ public:
     Color volumeTransmittance{1.0f};
 
     ShadeResult result;
-    /// The channels of the layer being shaded, and those that only the frontmost layer fills. Often null.
+    /// The channels of the layer being shaded, and those that tell objects apart. Often null.
     RenderChannelValues* channels = nullptr;
     RenderChannelValues* objectChannels = nullptr;
-    LightingResult lightSelects;
+    /// Multiplies what is added to the context's light selects.
     Color lightSelectWeight{1.0f};
     LightSelectTree* lightSelectTree = nullptr;
 
@@ -148,6 +146,13 @@ public:
     /// A photon's beam, kept while the flags have `noFootprint`.
     float photonRadius = 0.0f, photonSpread = 0.0f;
     Vector photonOffset{};
+};
+
+/// A ray's state, and the ways to send further rays from it. The renderer pools contexts per thread, at
+/// stable addresses. No two contexts that are tracing at once on a thread share both `slot` and `depth`.
+class RuxoContext : public ShadingState {
+public:
+    LightingResult lightSelects;
 
     /// Aims the context along a new ray, with a new serial. The direction is normalised.
     virtual void startRay(const Ray& line, float mint, float maxt) = 0;

@@ -1,21 +1,11 @@
 #include "volume/lighting/cell_lighting.h"
 
 #include "foundation/ruxutils/seeded_random.h"
+#include "foundation/ruxutils/value_restore_guard.h"
+
+using RuxUtils::ValueRestoreGuard;
+
 namespace {
-
-/// Gives a variable a value until the scope ends.
-template <typename T>
-class ValueRestoreGuard {
-public:
-    ValueRestoreGuard(T& variable, T value) : variable(variable), saved(variable) { variable = value; }
-    ValueRestoreGuard(const ValueRestoreGuard&) = delete;
-    ValueRestoreGuard& operator=(const ValueRestoreGuard&) = delete;
-    ~ValueRestoreGuard() { variable = saved; }
-
-private:
-    T& variable;
-    const T saved;
-};
 
 Color withFireLight(const VolumeShader& shader, const Vector& gridPoint, const Color& light) {
     return shader.usesSelfIllumination() ? light + shader.sampleSelfIllumination(gridPoint) : light;

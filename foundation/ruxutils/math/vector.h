@@ -59,6 +59,19 @@ inline Vector normalize(const Vector& v) {
     return size == 0.0f ? v : v / size;
 }
 
+/// `v` scaled to length 1, or the x axis when it is too short for that.
+inline Vector normalizeOrX(const Vector& v) {
+    const float size = length(v);
+    return size > 0.0f ? v / size : Vector(1.0f, 0.0f, 0.0f);
+}
+
+/// The point of the unit sphere at height `z`, `turn` of a full circle round from the x axis. It is uniform
+/// when both are.
+inline Vector pointOnSphere(float z, float turn) {
+    const float radius = std::sqrt(std::max(1.0f - z * z, 0.0f));
+    return {radius * std::cos(2.0f * pi * turn), radius * std::sin(2.0f * pi * turn), z};
+}
+
 constexpr Vector mulEach(const Vector& a, const Vector& b) {
     return {a.x * b.x, a.y * b.y, a.z * b.z};
 }

@@ -36,13 +36,8 @@ int countBouncesOff(const VolumeShader* shader, const RuxoContext& context) {
 
 /// The distance at which the segment leaves the glass mesh, if the next wall is seen from inside.
 std::optional<float> findGlassExit(const EnclosureQuery& query, const RaySegment& segment) {
-    const float time = std::max(query.time, 0.0f);
-    const Transform& open = query.worldToGlassOpen;
-    const Transform& close = query.worldToGlassClose;
-    const GridRay& line = segment.ray;
-    ZorKDTree::Ray ray(mix(open.transformPoint(line.origin), close.transformPoint(line.origin), time),
-                       mix(open.transformVector(line.direction), close.transformVector(line.direction), time),
-                       segment.t() + wallOffset);
+    const Transform worldToGlass = mix(query.worldToGlassOpen, query.worldToGlassClose, std::max(query.time, 0.0f));
+    ZorKDTree::Ray ray(worldToGlass.transformPoint(segment.ray.origin), worldToGlass.transformVector(segment.ray.direction), segment.t() + wallOffset);
     auto side = ZorKDTree::HitKind::none;
     const bool hits = query.glassMesh->traceRay(ray, nullptr, 0.0f, &side) != ZorKDTree::noObject;
     return hits && side == ZorKDTree::HitKind::back ? std::optional(ray.tmax) : std::nullopt;

@@ -8,8 +8,8 @@ namespace {
 
 Vector isosurfaceNormal(const VolumeShader& shader, const RayData& data, float time) {
     if (data.hasCutterNormal) {
-        return mix(shader.gizmoCofactors[0].transformVector(data.normal),
-                   shader.gizmoCofactors[1].transformVector(data.normal), shader.params.motionBlurOn ? time : 0.0f);
+        const float blend = shader.params.motionBlurOn ? time : 0.0f;
+        return mix(shader.gizmoCofactors[0], shader.gizmoCofactors[1], blend).transformVector(data.normal);
     }
     const Transform gridToWorld = shader.getInverseTransformAtTime(time);
     const Vector normal = gridToWorld.transformNormal(data.normal);

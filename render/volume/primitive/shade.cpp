@@ -1,5 +1,7 @@
 // How VolumeShaderRuxo turns the layer that its march has found into the result of a hit.
 #include "render/volume/primitive/volume_shader_ruxo.h"
+#include "volume/fast_math.h"
+#include "volume/march/step_rules.h"
 
 using namespace RuxUtils;
 
@@ -8,10 +10,8 @@ namespace {
 /// Whether the march has left the layer to be lit now that it is known to be seen.
 bool awaitsLighting(const VolumeShader& volume, const RayData& data) {
     const Illuminator& illuminator = data.illuminator;
-    const bool refusesCaustics =
-        illuminator.rayState.has(RayState::caustics) && !volume.nodeFlags.has(NodeFlag::receivesCaustics);
     return data.isShading() && volume.flags.has(ShaderFlag::diffuse) && !volume.flags.has(ShaderFlag::lightCache) &&
-           !refusesCaustics &&
+           receivesLight(volume, illuminator) &&
            !illuminator.rayState.hasAny({RayState::globalIllumination, RayState::reducedShading}) &&
            data.stepOpacity.mean() >= volume.params.skipTransp &&
            illuminator.channelValue[OutputChannel::diffuse].sum() > 1e-6f;
@@ -36,6 +36,22 @@ void writeLightSelects(IlluminatorRuxo& illuminator, RuxoContext& context) {
     if (illuminator.cacheSelects)
         context.lightSelects.add(illuminator.cachedSelects, illuminator.albedo * context.lightSelectWeight);
     illuminator.flushLightSelects();
+}
+
+/// Raises the layer's own colour, as it is before its opacity weighs it, to `power`.
+Color applyGamma(Color color, const Color& opacity, float power) {
+    if (power == 1.0f || opacity.sum() < 1e-6f) return color;
+    Float4 plain{};
+    for (int channel = 0; channel < 3; ++channel) {
+        if (opacity[channel] > 0.0f) plain[channel] = color[channel] / opacity[channel];
+    }
+    Float4 exponents = fastLog4(plain);
+    for (float& exponent : exponents) exponent *= power;
+    const Float4 raised = fastExp4(exponents);
+    for (int channel = 0; channel < 3; ++channel) {
+        if (plain[channel] > 0.0f) color[channel] = raised[channel] * opacity[channel];
+    }
+    return color;
 }
 
 } // namespace
@@ -68,5 +84,5 @@ void VolumeShaderRuxo::shade(RuxoContext& context, RuxoShadeData* shadeData, Rux
     }
 
     const Color transparency = transparencyOf(opacity);
-    context.result = {applyColorPower(color, opacity, params.inverseGamma), transparency, opacity, transparency};
+    context.result = {applyGamma(color, opacity, params.inverseGamma), transparency, opacity, transparency};
 }
