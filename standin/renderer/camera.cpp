@@ -1,4 +1,4 @@
-#include "standin/renderer/scene.h"
+#include "standin/renderer/world.h"
 
 using namespace RuxUtils;
 
@@ -22,8 +22,10 @@ Ray cameraRay(const CameraRecord& camera, float x, float y) {
     const Vector forward(0.0f, 0.0f, -1.0f);
     const Transform& toWorld = camera.placement;
     if (camera.projection == Projection::orthographic)
-        return {toWorld.transformPoint(onImage * camera.orthographicWidth()), toWorld.transformVector(forward)};
-    return {toWorld.offset, toWorld.transformVector(forward + onImage * (2.0f * std::tan(0.5f * camera.fov)))};
+        return {toWorld.transformPoint(onImage * camera.orthographicWidth()),
+                toWorld.transformVector(forward)};
+    return {toWorld.offset,
+            toWorld.transformVector(forward + onImage * (2.0f * std::tan(0.5f * camera.fov)))};
 }
 
 } // namespace standin

@@ -9,8 +9,11 @@ namespace {
 class ColorHandler final : public RenderChannelHandler {
 public:
     void selectLayer(void* value, uint32_t) const override { colorAt(value) = {}; }
-    void set(void* value, const void* source) const override { colorAt(value) = *static_cast<const Color*>(source); }
-    void accumulate(void* value, const void* source, const Color& weight, bool, AccumulateMode) const override {
+    void set(void* value, const void* source) const override {
+        colorAt(value) = *static_cast<const Color*>(source);
+    }
+    void accumulate(void* value, const void* source, const Color& weight, bool,
+                    AccumulateMode) const override {
         colorAt(value) += *static_cast<const Color*>(source) * weight;
     }
     void scale(void* value, const Color& factor, AccumulateMode) const override { colorAt(value) *= factor; }
@@ -37,7 +40,8 @@ void Channels::add(ChannelId id) {
     listed.emplace_back(id);
     descriptors.push_back({id, &colorHandler, layout.bufferSize, RenderChannelDescriptor::Flag::plainColor});
     for (const size_t list : {size_t{0}, static_cast<size_t>(id)})
-        layout.channelsById.at(list) = &links.emplace_back(RenderChannelLayout::Link{layout.count, layout.channelsById.at(list)});
+        layout.channelsById.at(list) =
+            &links.emplace_back(RenderChannelLayout::Link{layout.count, layout.channelsById.at(list)});
     layout.bufferSize += sizeof(Color);
     ++layout.count;
 }

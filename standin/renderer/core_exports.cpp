@@ -78,7 +78,8 @@ Color evalLightSamplerByDefault(LightSampler& sampler, RuxoContext& context, BRD
     LightEvaluation sample;
     sampler.fill(*shadow, sample);
     if (!sample.isValid) return {};
-    return brdf.eval(context, sample.direction, sample.light, sample.unshadowedLight, largeFloat, allLightComponents);
+    return brdf.eval(context, sample.direction, sample.light, sample.unshadowedLight, largeFloat,
+                     allLightComponents);
 }
 
 } // namespace RuxUtils

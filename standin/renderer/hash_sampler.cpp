@@ -30,7 +30,8 @@ Color HashSampler::sampleColor(AdaptiveColorSampler& integrand, RuxoContext& con
 }
 
 float HashSampler::value(const RuxoContext& context, int32_t dimension) {
-    return toUnitInterval(hashPair(hashPair(context.sample.index, context.sample.draws), static_cast<uint32_t>(dimension)));
+    return toUnitInterval(
+        hashPair(hashPair(context.sample.index, context.sample.draws), static_cast<uint32_t>(dimension)));
 }
 
 float HashSampler::next(SampleState& state) {

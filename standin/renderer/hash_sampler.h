@@ -17,7 +17,8 @@ constexpr uint32_t hashPair(uint32_t a, uint32_t b) {
 class HashSampler final : public RuxUtils::Sampler {
 public:
     Color sampleColor(RuxUtils::AdaptiveColorSampler& integrand, RuxUtils::RuxoContext& context,
-                      RuxUtils::RuxoContext& child, int32_t count, int32_t lightIndex, float importance) override;
+                      RuxUtils::RuxoContext& child, int32_t count, int32_t lightIndex,
+                      float importance) override;
     float value(const RuxUtils::RuxoContext& context, int32_t dimension) override;
     float next(RuxUtils::SampleState& state) override;
     int32_t weighsLightSamples(const RuxUtils::RuxoContext&) override { return 0; }

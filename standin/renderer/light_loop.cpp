@@ -10,7 +10,8 @@ namespace {
 
 Color transmittanceTowards(RuxoContext& context, const Vector& direction, float distance) {
     if (!context.sequence->settings.shadows) return Color(1.0f);
-    const ChildContext shadow(context.spawnChild(SpawnKind::specular, Color(1.0f), RayFlag::shadow, direction));
+    const ChildContext shadow(
+        context.spawnChild(SpawnKind::specular, Color(1.0f), RayFlag::shadow, direction));
     if (!shadow) return Color(1.0f);
     shadow->ray.maxt = distance;
     context.sequence->rayServer->trace(*shadow);
@@ -30,7 +31,8 @@ Color reflectLamp(const Lamp& lamp, RuxoContext& context, BRDFSampler& brdf) {
     if (!context.twoSided && dot(direction, context.facingNormal) <= 0.0f) return {};
 
     Color arriving = unshadowed * transmittanceTowards(context, direction, distance);
-    const Color reflected = brdf.eval(context, direction, arriving, unshadowed, largeFloat, allLightComponents);
+    const Color reflected =
+        brdf.eval(context, direction, arriving, unshadowed, largeFloat, allLightComponents);
     brdf.lightFinished(context.shadowsOnly);
     return reflected;
 }
@@ -44,8 +46,8 @@ void addDirectLight(Renderer& renderer, RuxoContext& context, BRDFSampler& brdf)
         if (renderer.getRemappedLightSelectIndex(select) >= 0)
             context.lightSelects.add(select, light * context.lightSelectWeight);
     };
-    for (const Lamp& lamp : renderer.scene.lamps) add(reflectLamp(lamp, context, brdf), lamp.lightSelect);
-    for (const PluginLight& plugin : renderer.scene.pluginLights)
+    for (const Lamp& lamp : renderer.world.lamps) add(reflectLamp(lamp, context, brdf), lamp.lightSelect);
+    for (const PluginLight& plugin : renderer.world.pluginLights)
         add(plugin.light->computeLighting(context, brdf, false), plugin.lightSelect);
 }
 
@@ -65,7 +67,8 @@ Color gatherIndirectLight(const IndirectLight& indirect, RuxoContext& context) {
         if (!context.twoSided) direction = normalizeOrX(direction + context.facingNormal);
 
         const ChildContext bounce(context.spawnChild(SpawnKind::diffuse, Color(share),
-                                                     {RayFlag::environment, RayFlag::diffuse, RayFlag::gi}, direction));
+                                                     {RayFlag::environment, RayFlag::diffuse, RayFlag::gi},
+                                                     direction));
         if (!bounce) break;
         bounce->ray.maxt = sequence.settings.giRayLength.value_or(largeFloat);
         sequence.rayServer->trace(*bounce);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/renderer/brdf.h"
-#include "standin/renderer/scene.h"
+#include "standin/renderer/world.h"
 
 namespace standin {
 

@@ -13,9 +13,11 @@ constexpr int deepestBounce = 8;
 constexpr float faintestBounce = 0.005f;
 
 Color traceBounce(RuxoContext& context, RayFlag kind, const Vector& direction, const Color& weight) {
-    if (context.depth >= deepestBounce || (context.currentTransparency * weight).maxComponent() < faintestBounce)
+    if (context.depth >= deepestBounce ||
+        (context.currentTransparency * weight).maxComponent() < faintestBounce)
         return {};
-    const ChildContext child(context.spawnChild(SpawnKind::specular, weight, {RayFlag::environment, kind}, direction));
+    const ChildContext child(
+        context.spawnChild(SpawnKind::specular, weight, {RayFlag::environment, kind}, direction));
     if (!child) return {};
     if (kind == RayFlag::refraction) crossSurface(context, *child);
     context.sequence->rayServer->trace(*child);
@@ -38,7 +40,8 @@ SurfaceMaterial::SurfaceMaterial(const Look& look) : look(look) {
 }
 
 PluginInterface* SurfaceMaterial::getInterface(InterfaceID id) {
-    return id == BSDFInterface::interfaceID ? static_cast<BSDFInterface*>(this) : PluginBase::getInterface(id);
+    return id == BSDFInterface::interfaceID ? static_cast<BSDFInterface*>(this)
+                                            : PluginBase::getInterface(id);
 }
 
 void SurfaceMaterial::shade(RuxoContext& context, RuxoShadeData*, RuxoShadeInstance*) {

@@ -30,22 +30,23 @@ bool crosses(const RSRay& ray, const Box& box) {
 /// Composites the layers along one ray, front to back.
 class RayWalk {
 public:
-    RayWalk(const Scene& scene, TraceContext& context)
-        : scene(scene), context(context), importance(context.currentTransparency) {}
+    RayWalk(const World& world, TraceContext& context)
+        : world(world), context(context), importance(context.currentTransparency) {}
 
     bool isBlocked() const { return sum.transparency.maxComponent() < 1e-6f; }
 
     /// Shades the air from where the walk stands up to `distance`.
     void crossAir(float distance) {
-        if (!scene.atmosphere && context.volumes.count == 0) return;
+        if (!world.atmosphere && context.volumes.count == 0) return;
         context.hit.distance = distance;
         context.volumeTransmittance = Color(1.0f);
         context.shadeVolumes();
 
         Color color{}, opacity{};
-        if (scene.atmosphere) {
+        if (world.atmosphere) {
             beginLayer(context.volumeTransmittance);
-            scene.atmosphere->shade(context, context.ray.pointAt(context.ray.mint), context.ray.pointAt(distance), color, opacity);
+            world.atmosphere->shade(context, context.ray.pointAt(context.ray.mint),
+                                    context.ray.pointAt(distance), color, opacity);
         }
         sum.transparency *= context.volumeTransmittance;
         addLayer({color, transparencyOf(opacity), opacity, transparencyOf(opacity)});
@@ -65,8 +66,8 @@ public:
     }
 
     void leaveScene() {
-        if (scene.background && !context.flags.has(RayFlag::shadow))
-            sum.color += sum.transparency * scene.background(context.ray.direction);
+        if (world.background && !context.flags.has(RayFlag::shadow))
+            sum.color += sum.transparency * world.background(context.ray.direction);
     }
 
     void finish() {
@@ -98,7 +99,7 @@ private:
             context.channelSums[i] += sum.transparency * std::exchange(colors[i], Color{});
     }
 
-    const Scene& scene;
+    const World& world;
     TraceContext& context;
     const Color importance;
     ShadeResult sum;
@@ -144,7 +145,7 @@ HitKind RayTracer::nextHit(RuxoContext& context, HitRecord& record) {
     RSRay nearest = context.ray;
     nearest.hitDistance = largeFloat;
     HitKind nearestKind = HitKind::none;
-    for (const auto& shape : scene.shapes) {
+    for (const auto& shape : world.shapes) {
         if (shape->intersect(nearest) != HitKind::none) nearestKind = HitKind::surface;
     }
 
@@ -171,12 +172,13 @@ void RayTracer::trace(RuxoContext& rayContext) {
     context.serial = context.owner.newSerial();
     context.ray.context = &context;
 
-    RayWalk walk(scene, context);
+    RayWalk walk(world, context);
     HitRecord hit;
-    for (int32_t level = 0; level < context.sequence->settings.maxTransparencyLevels && !walk.isBlocked(); ++level) {
+    for (int32_t level = 0; level < context.sequence->settings.maxTransparencyLevels && !walk.isBlocked();
+         ++level) {
         const HitKind kind = nextHit(context, hit);
         if (kind == HitKind::none) {
-            walk.crossAir(std::min(context.ray.maxt, context.ray.mint + scene.horizon));
+            walk.crossAir(std::min(context.ray.maxt, context.ray.mint + world.horizon));
             walk.leaveScene();
             break;
         }

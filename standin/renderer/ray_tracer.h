@@ -1,18 +1,18 @@
 #pragma once
 
 #include "platform/renderer/core.h"
-#include "standin/renderer/scene.h"
+#include "standin/renderer/world.h"
 
 #include <vector>
 
 namespace standin {
 
-/// Keeps the primitives of plug-ins, and traces rays through them and the scene.
+/// Keeps the primitives of plug-ins, and traces rays through them and the world.
 class RayTracer final : public RuxUtils::RayServer, public RuxUtils::GeometryServer {
 public:
     using DynamicPrimitive = RuxUtils::DynamicPrimitive<RuxUtils::StaticBox>;
 
-    explicit RayTracer(const Scene& scene) : scene(scene) {}
+    explicit RayTracer(const World& world) : world(world) {}
 
     int32_t newPrimitiveId() override { return primitiveIds++; }
     void addPrimitive(DynamicPrimitive& primitive, RuxUtils::GeometryGenerator& owner, int32_t id) override;
@@ -31,7 +31,7 @@ private:
         Box bounds;
     };
 
-    const Scene& scene;
+    const World& world;
     std::vector<Bounded> primitives;
     int32_t primitiveIds = 0;
 };

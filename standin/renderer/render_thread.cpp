@@ -20,7 +20,9 @@ constexpr RayFlags pathFlags{RayFlag::camera, RayFlag::gi, RayFlag::caustics, Ra
 /// Has no state, so that results may outlive the renderer that they were made in.
 class HeapLightingAllocator final : public LightingResultsAllocator {
 public:
-    Color* newLightingResults() override { return static_cast<Color*>(ruxmalloc(resultCount * sizeof(Color))); }
+    Color* newLightingResults() override {
+        return static_cast<Color*>(ruxmalloc(resultCount * sizeof(Color)));
+    }
     void deleteLightingResult(Color* results) override { ruxfree(results); }
 };
 
@@ -34,7 +36,11 @@ RayFlags inheritedFlags(RayFlags parent, SpawnKind kind, RayFlags added) {
 } // namespace
 
 void TraceContext::startRay(const Ray& line, float mint, float maxt) {
-    ray = {.origin = line.origin, .direction = normalize(line.direction), .mint = mint, .maxt = maxt, .context = this};
+    ray = {.origin = line.origin,
+           .direction = normalize(line.direction),
+           .mint = mint,
+           .maxt = maxt,
+           .context = this};
     serial = owner.newSerial();
 }
 
@@ -92,7 +98,8 @@ void TraceContext::enterVolume(Volumetric& medium, int32_t shadowCount) {
 }
 
 void TraceContext::shadeVolumes() {
-    for (const VolumeList::Entry& entry : std::span(volumes.entries).first(static_cast<size_t>(volumes.count))) {
+    for (const VolumeList::Entry& entry :
+         std::span(volumes.entries).first(static_cast<size_t>(volumes.count))) {
         if (entry.shadowCount > 0 || !flags.has(RayFlag::shadow)) entry.volume->shadeVolume(*this);
     }
 }
@@ -101,14 +108,15 @@ void TraceContext::evalLights(BRDFSampler& brdf) {
     addDirectLight(owner.renderer, *this, brdf);
 }
 
-RenderThread::RenderThread(Renderer& renderer, int32_t index) : renderer(renderer), data{index, &lightingAllocator} {}
+RenderThread::RenderThread(Renderer& renderer, int32_t index)
+    : renderer(renderer), data{index, &lightingAllocator} {}
 
 TraceContext* RenderThread::borrowContext() {
     TraceContext& context = takeContext({});
     context.renderer = &renderer;
     context.sequence = &renderer.sequence;
     context.thread = &data;
-    for (Volumetric* medium : renderer.scene.media) context.enterVolume(*medium, 1);
+    for (Volumetric* medium : renderer.world.media) context.enterVolume(*medium, 1);
     return &context;
 }
 

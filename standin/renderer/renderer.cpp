@@ -32,19 +32,21 @@ struct Shutter final : Facet<ShutterInterface> {
 struct Instancer final : Facet<TransformService> {
     using Facet::Facet;
     InterfaceID getInterfaceID() override { return interfaceIDs[0]; }
-    Transform getTransform(double) override { return renderer.instanceTransform.value_or(Transform::identity()); }
+    Transform getTransform(double) override {
+        return renderer.instanceTransform.value_or(Transform::identity());
+    }
 };
 
 struct GlobalMedia final : Facet<RuxoObjectList> {
     using Facet::Facet;
     InterfaceID getInterfaceID() override { return globalMediaID; }
-    int32_t count() const override { return static_cast<int32_t>(renderer.scene.media.size()); }
-    RuxoObject* at(int32_t index) const override { return renderer.scene.media[static_cast<size_t>(index)]; }
+    int32_t count() const override { return static_cast<int32_t>(renderer.world.media.size()); }
+    RuxoObject* at(int32_t index) const override { return renderer.world.media[static_cast<size_t>(index)]; }
 };
 
 struct BruteForceGI final : GIEngine {
     Color getIrradiance(RuxoContext& context) override {
-        return gatherIndirectLight(RenderThread::of(context).renderer.scene.indirect, context);
+        return gatherIndirectLight(RenderThread::of(context).renderer.world.indirect, context);
     }
     bool findsLights(const RuxoContext&) override { return false; }
 };
@@ -62,7 +64,7 @@ struct ThreadChannelPool final : RenderChannelPool {
 
 struct Renderer::Services {
     explicit Services(Renderer& renderer)
-        : tracer(renderer.scene), shutter(renderer), instancer(renderer), media(renderer) {}
+        : tracer(renderer.world), shutter(renderer), instancer(renderer), media(renderer) {}
 
     RayTracer tracer;
     HashSampler sampler;
@@ -91,7 +93,8 @@ Renderer::Renderer(const RenderSetup& setup)
     sequence.sampler = &services->sampler;
     sequence.gi = &services->gi;
     sequence.channelPool = &services->channelPool;
-    for (int32_t index = 0; index < sequence.threadCount; ++index) services->threads.emplace_back(*this, index);
+    for (int32_t index = 0; index < sequence.threadCount; ++index)
+        services->threads.emplace_back(*this, index);
 }
 
 Renderer::~Renderer() = default;
@@ -174,7 +177,8 @@ Image Renderer::render(int samplesPerPixel, const RowsDone& rowsDone) {
     const auto renderRows = [&](int thread) {
         for (int y = nextRow++; y < image.height && !isAborted(); y = nextRow++) {
             Pixel* row = &image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width)];
-            for (int x = 0; x < image.width; ++x) row[x] = renderPixel(x, y, std::max(samplesPerPixel, 1), thread);
+            for (int x = 0; x < image.width; ++x)
+                row[x] = renderPixel(x, y, std::max(samplesPerPixel, 1), thread);
             const int done = ++finishedRows;
             if (thread == 0 && rowsDone) rowsDone(done, image.height);
         }

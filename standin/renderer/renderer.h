@@ -2,7 +2,7 @@
 
 #include "platform/renderer/core.h"
 #include "standin/renderer/channels.h"
-#include "standin/renderer/scene.h"
+#include "standin/renderer/world.h"
 
 #include <map>
 #include <string>
@@ -51,9 +51,9 @@ struct Image {
     const Pixel& at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
 };
 
-/// A small ray tracer that plays the renderer. Describe the `scene`, let plug-ins add their primitives through
-/// `sequence.geometry`, then `trace` rays or `render` the camera's image. A result never depends on the number
-/// of threads.
+/// A small ray tracer that plays the renderer. Describe the `world`, let plug-ins add their primitives
+/// through `sequence.geometry`, then `trace` rays or `render` the camera's image. A result never depends on
+/// the number of threads.
 class Renderer final : public RuxUtils::RuxoRenderer {
 public:
     /// Told of the rows finished so far, on the thread that called `render`.
@@ -66,7 +66,9 @@ public:
     RuxUtils::SequenceData* getSequenceData() override { return &sequence; }
     const RuxUtils::CameraRecord& getCamera() override { return camera; }
     RuxUtils::ContextProvider* getContextProvider(int32_t threadIndex) override;
-    int32_t getRemappedLightSelectIndex(int32_t select) override { return channels.indexOfLightSelect(select); }
+    int32_t getRemappedLightSelectIndex(int32_t select) override {
+        return channels.indexOfLightSelect(select);
+    }
 
     /// A context aimed along the ray, for driving a primitive or a light by hand.
     RuxUtils::ChildContext newContext(const RuxUtils::Ray& ray, const RayOptions& options = {});
@@ -77,7 +79,7 @@ public:
     /// How many primitives plug-ins have added and not removed.
     size_t primitiveCount() const;
 
-    Scene scene;
+    World world;
     RuxUtils::CameraRecord camera;
     /// Its settings, progress and messages may be changed between rays.
     RuxUtils::SequenceData sequence;

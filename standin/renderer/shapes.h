@@ -35,7 +35,8 @@ private:
 
 class Sphere final : public Shape {
 public:
-    Sphere(const Vector& center, float radius, const Look& look) : Shape(look), center(center), radius(radius) {}
+    Sphere(const Vector& center, float radius, const Look& look)
+        : Shape(look), center(center), radius(radius) {}
 
 private:
     float distanceAlong(const RuxUtils::RSRay& ray) const override;

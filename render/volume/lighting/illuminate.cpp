@@ -11,7 +11,8 @@ namespace {
 
 /// Makes the context stand at the start of a path of its own, as a camera ray does.
 void restartPath(RuxoContext& context) {
-    context.flags.clear({RayFlag::reflection, RayFlag::refraction, RayFlag::gi, RayFlag::glossy, RayFlag::matte});
+    context.flags.clear(
+        {RayFlag::reflection, RayFlag::refraction, RayFlag::gi, RayFlag::glossy, RayFlag::matte});
     context.flags.set(RayFlag::cached);
     context.depth = 0;
     context.diffuseDepth = 0;
@@ -95,12 +96,14 @@ void IlluminatorRuxo::detachChildFromRay(const Vector& point, const Color& filte
     constexpr float leastImportance = 0.1f;
     if (!shader->flags.has(ShaderFlag::atmospheric)) child->parent = nullptr;
     probe.enterVolumesAround(point, &primitive(), *child);
-    child->currentTransparency = child->lightImportance = Color(std::max(filter.maxComponent(), leastImportance));
+    child->currentTransparency = child->lightImportance =
+        Color(std::max(filter.maxComponent(), leastImportance));
     child->sample = {.index = static_cast<uint32_t>(sampleIndex)};
 }
 
 void IlluminatorRuxo::prepareChildResults(bool hasOwnSelects) {
-    const bool fillsCache = shader->flags.has(ShaderFlag::lightCache) && rayState.has(RayState::bypassLightCache);
+    const bool fillsCache =
+        shader->flags.has(ShaderFlag::lightCache) && rayState.has(RayState::bypassLightCache);
     if (context->channels && !fillsCache && !hasOwnSelects) {
         child->channels = context->sequence->channelPool->newValues(*child);
         if (child->channels) child->channels->selectLayer(1);
@@ -116,7 +119,8 @@ Color IlluminatorRuxo::gatherDirectLight(MyWhiteBRDF& brdf) {
 
     int32_t& liquidShadows = child->volumes.entries[0].shadowCount;
     const ValueRestoreGuard restoreShadows(liquidShadows);
-    if (shader->flags.has(ShaderFlag::noLiquidShadows) && !rayState.has(RayState::caustics)) liquidShadows = 0;
+    if (shader->flags.has(ShaderFlag::noLiquidShadows) && !rayState.has(RayState::caustics))
+        liquidShadows = 0;
 
     child->evalLights(brdf);
     return child->result.color;
@@ -126,7 +130,8 @@ Color IlluminatorRuxo::gatherIndirectLight(const Color& filter) {
     const bool receives = shader->nodeFlags.has(NodeFlag::receivesGi);
     const Color irradiance = receives ? context->sequence->gi->getIrradiance(*child) : Color{};
     channelValue[OutputChannel::rawGlobalIllumination] = irradiance;
-    return channelValue[OutputChannel::globalIllumination] = filter * shader->params.giMultiplier * irradiance;
+    return channelValue[OutputChannel::globalIllumination] =
+               filter * shader->params.giMultiplier * irradiance;
 }
 
 void IlluminatorRuxo::mergeChild(const Color& weight) {

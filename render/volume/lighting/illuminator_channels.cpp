@@ -46,8 +46,8 @@ void IlluminatorRuxo::begin() {
 
     channelValue = {};
     requestListedChannels(*list);
-    const bool seenDirectly =
-        context->flags.has(RayFlag::camera) && context->pass == RenderPass::image && context->diffuseDepth == 0;
+    const bool seenDirectly = context->flags.has(RayFlag::camera) && context->pass == RenderPass::image &&
+                              context->diffuseDepth == 0;
     if (isPrimitive && seenDirectly) request(OutputChannel::normal);
 }
 
@@ -77,7 +77,8 @@ void IlluminatorRuxo::writeChannels() {
         const ChannelId id = renderChannelOf[i];
         if (!wants(static_cast<OutputChannel>(i))) continue;
         if (routes && (id == ChannelId::lighting || id == ChannelId::gi)) continue;
-        RenderChannelValues* values = id == ChannelId::objectColor ? context->objectChannels : context->channels;
+        RenderChannelValues* values =
+            id == ChannelId::objectColor ? context->objectChannels : context->channels;
         if (values) values->setChannelById(id, &channelValue[i]);
     }
 }

@@ -36,8 +36,10 @@ int countBouncesOff(const VolumeShader* shader, const RuxoContext& context) {
 
 /// The distance at which the segment leaves the glass mesh, if the next wall is seen from inside.
 std::optional<float> findGlassExit(const EnclosureQuery& query, const RaySegment& segment) {
-    const Transform worldToGlass = mix(query.worldToGlassOpen, query.worldToGlassClose, std::max(query.time, 0.0f));
-    ZorKDTree::Ray ray(worldToGlass.transformPoint(segment.ray.origin), worldToGlass.transformVector(segment.ray.direction), segment.t() + wallOffset);
+    const Transform worldToGlass =
+        mix(query.worldToGlassOpen, query.worldToGlassClose, std::max(query.time, 0.0f));
+    ZorKDTree::Ray ray(worldToGlass.transformPoint(segment.ray.origin),
+                       worldToGlass.transformVector(segment.ray.direction), segment.t() + wallOffset);
     auto side = ZorKDTree::HitKind::none;
     const bool hits = query.glassMesh->traceRay(ray, nullptr, 0.0f, &side) != ZorKDTree::noObject;
     return hits && side == ZorKDTree::HitKind::back ? std::optional(ray.tmax) : std::nullopt;
@@ -72,13 +74,15 @@ void IlluminatorRuxo::scaleTransmittance(Color& light, const RaySegment& segment
     }
 }
 
-bool IlluminatorRuxo::getEnclosingInfo(const EnclosureQuery& query, RaySegment& segment, EnclosureInfo& info) {
+bool IlluminatorRuxo::getEnclosingInfo(const EnclosureQuery& query, RaySegment& segment,
+                                       EnclosureInfo& info) {
     if (!context) return true;
     info.maxTransparency = context->currentTransparency.maxComponent();
     info.enclosed = context->flags.has(RayFlag::caustics);
     info.bounceDepth += countBouncesOff(query.shader, *context);
 
-    const bool mayBeInGlass = query.cut && query.glassMesh && segment.isShading() && context->volumes.count == 1;
+    const bool mayBeInGlass =
+        query.cut && query.glassMesh && segment.isShading() && context->volumes.count == 1;
     return !(mayBeInGlass && leaveGlass(query, segment));
 }
 
@@ -132,9 +136,9 @@ Color IlluminatorRuxo::reflectionWeight(const SecondaryRays& rays) const {
     const LinkedLiquid& liquid = rays.liquid;
     const Transform toMap =
         liquid.shader && liquid.frame ? liquid.shader->getTransformAtTime(0.0f) : Transform::identity();
-    const AColor tint = shader->SampleTexture(TextureMap{rays.reflectionMap},
-                                              toMap.transformVector(rays.reflectedDirection),
-                                              toMap.transformPoint(rays.point));
+    const AColor tint =
+        shader->SampleTexture(TextureMap{rays.reflectionMap}, toMap.transformVector(rays.reflectedDirection),
+                              toMap.transformPoint(rays.point));
     return tint.color * rays.reflectionWeight;
 }
 

@@ -74,7 +74,8 @@ void ZorGridLightCacheRuxo::freeArrays() {
 Color ZorGridLightCacheRuxo::getLight(const VolumeShader& shader, const Vector& gridPoint,
                                       Illuminator& illuminator) {
     if (cells.empty()) return lightWithoutCells(shader, gridPoint, illuminator);
-    if (const std::optional<Color> light = blendCells(shader, gridPoint, static_cast<IlluminatorRuxo&>(illuminator)))
+    if (const std::optional<Color> light =
+            blendCells(shader, gridPoint, static_cast<IlluminatorRuxo&>(illuminator)))
         return *light;
     return illuminator.illuminate(gridPoint, Color(1.0f), nullptr, nullptr);
 }
@@ -99,7 +100,8 @@ std::optional<Color> ZorGridLightCacheRuxo::blendCells(const VolumeShader& shade
         }
         if (!lightSelects.empty()) illuminator.cachedSelects.add(lightSelects[cell], Color(corner.weight));
     }
-    for (size_t i = 0; i < cachedChannels.size(); ++i) illuminator.channelValue[cachedChannels[i]] = channelSums[i];
+    for (size_t i = 0; i < cachedChannels.size(); ++i)
+        illuminator.channelValue[cachedChannels[i]] = channelSums[i];
     illuminator.cacheSelects = true;
     return sum;
 }
@@ -125,7 +127,8 @@ bool ZorGridLightCacheRuxo::computeCell(const CellCorner& corner, CellLighting& 
     for (size_t i = 0; i < cachedChannels.size(); ++i) {
         if (channelTables[i].empty()) continue;
         const OutputChannel channel = cachedChannels[i];
-        channelTables[i][cell] = illuminator.channelValue[channel] * (isFiltered(channel) ? lighting.gain() : 1.0f);
+        channelTables[i][cell] =
+            illuminator.channelValue[channel] * (isFiltered(channel) ? lighting.gain() : 1.0f);
     }
     cells[cell].publish(*light);
     return true;

@@ -47,15 +47,16 @@ void resetExtraChannels(RenderChannelValues& values, uint32_t layer) {
     const std::span<const Descriptor> descriptors = descriptorsOf(values.layout);
     if (descriptors.empty()) return;
     if (layer < RenderChannelLayout::storedLayers) {
-        std::memcpy(values.buffer, values.layout->layerImages[layer], static_cast<size_t>(values.layout->bufferSize));
+        std::memcpy(values.buffer, values.layout->layerImages[layer],
+                    static_cast<size_t>(values.layout->bufferSize));
         return;
     }
     for (auto channel = descriptors.rbegin(); channel != descriptors.rend(); ++channel)
         channel->handler->selectLayer(values.buffer + channel->offset, layer);
 }
 
-void accumulateExtraChannels(RenderChannelValues& values, const RenderChannelValues& source, const Color& weight,
-                             AccumulateMode mode) {
+void accumulateExtraChannels(RenderChannelValues& values, const RenderChannelValues& source,
+                             const Color& weight, AccumulateMode mode) {
     for (const Descriptor& channel : descriptorsOf(values.layout)) {
         if (channel.flags.has(Descriptor::Flag::notAccumulated)) continue;
         void* sum = values.buffer + channel.offset;
@@ -85,10 +86,12 @@ void takeFirstSample(RenderChannelValues& values, const RenderChannelValues& sou
     values.flags |= firstSampleTaken;
 }
 
-constexpr Color RenderChannelValues::*builtInColors[] = {
-    &RenderChannelValues::color,        &RenderChannelValues::alpha,
-    &RenderChannelValues::background,   &RenderChannelValues::transparency,
-    &RenderChannelValues::alphaTransparency, &RenderChannelValues::atmosphere};
+constexpr Color RenderChannelValues::*builtInColors[] = {&RenderChannelValues::color,
+                                                         &RenderChannelValues::alpha,
+                                                         &RenderChannelValues::background,
+                                                         &RenderChannelValues::transparency,
+                                                         &RenderChannelValues::alphaTransparency,
+                                                         &RenderChannelValues::atmosphere};
 
 void addWeighted(RenderChannelValues& sum, const RenderChannelValues& source, const Color& weight) {
     for (const auto channel : builtInColors) sum.*channel += source.*channel * weight;
@@ -117,7 +120,8 @@ void RenderChannelValues::selectLayer(uint32_t layer) {
     coverage = isSum ? 0.0f : 1.0f;
 }
 
-void RenderChannelValues::accumulate(const RenderChannelValues& source, const Color& weight, AccumulateMode mode) {
+void RenderChannelValues::accumulate(const RenderChannelValues& source, const Color& weight,
+                                     AccumulateMode mode) {
     if (layout && layout->visitsExtraChannels) accumulateExtraChannels(*this, source, weight, mode);
     if (mode == AccumulateMode::weightedSum) return addWeighted(*this, source, weight);
     compositeBehind(*this, source);
@@ -151,7 +155,8 @@ void RenderChannelValues::setChannelById(ChannelId id, const void* value) {
     if (!layout) return;
     const auto number = static_cast<int32_t>(id);
     const bool hasOwnList = number >= 1 && number <= RenderChannelLayout::lastListedId;
-    for (auto* link = layout->channelsById[hasOwnList ? static_cast<size_t>(number) : 0]; link; link = link->next) {
+    for (auto* link = layout->channelsById[hasOwnList ? static_cast<size_t>(number) : 0]; link;
+         link = link->next) {
         const Descriptor& channel = layout->descriptors[link->descriptor];
         if (channel.id != id) continue;
         channel.handler->set(buffer + channel.offset, value);

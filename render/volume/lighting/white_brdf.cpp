@@ -46,7 +46,8 @@ float MyWhiteBRDF::sampleDirection(RuxoContext& context, RuxoContext& child, flo
     child.samplingWeight = 0.5f;
     setReflectDerivs(context, child, direction, 0, largeFloat);
     if (const RuxoContext* source = child.parent) {
-        child.startRay({source->hit.point, direction}, 0.0f, sequence.settings.giRayLength.value_or(largeFloat));
+        child.startRay({source->hit.point, direction}, 0.0f,
+                       sequence.settings.giRayLength.value_or(largeFloat));
         child.ray.skipPrimitive = source->hit.primitive;
     }
     return 1.0f;

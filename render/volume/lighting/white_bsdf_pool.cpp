@@ -24,5 +24,6 @@ BSDFSampler* WhiteBSDFPool::newBSDF(const RuxoContext& context, int32_t) {
 
 void WhiteBSDFPool::deleteBSDF(const RuxoContext& context, BSDFSampler* bsdf) {
     if (!bsdf) return;
-    threadShadeBlocks[static_cast<size_t>(context.thread->threadIndex)].giveBack(static_cast<MyWhiteBRDF2*>(bsdf));
+    threadShadeBlocks[static_cast<size_t>(context.thread->threadIndex)].giveBack(
+        static_cast<MyWhiteBRDF2*>(bsdf));
 }

@@ -21,7 +21,8 @@ bool isExcludedShadow(const VolumeShaderRuxo& caster, const RuxoContext& context
 std::optional<Crossings> sideSinceLastHit(const VolumeShaderRuxo& volume, const RuxoContext& context) {
     for (const RuxoContext* link = &context; link->parent; link = link->parent) {
         if (link->ray.skipPrimitive != &volume) continue;
-        return dot(link->ray.direction, link->parent->hit.normal) > 0.0f ? Crossings::entering : Crossings::leaving;
+        return dot(link->ray.direction, link->parent->hit.normal) > 0.0f ? Crossings::entering
+                                                                         : Crossings::leaving;
     }
     return std::nullopt;
 }
@@ -60,7 +61,8 @@ bool findIsosurfaceHit(VolumeShaderRuxo& volume, RSRay& ray) {
         if (isExcludedShadow(volume, context)) return false;
         entry = volume.rayDataTables.claim(context);
         if (!entry) return false;
-        const GridRay line(volume.getTransformAtTime(context.time), ray.origin, ray.direction, ray.mint, ray.maxt);
+        const GridRay line(volume.getTransformAtTime(context.time), ray.origin, ray.direction, ray.mint,
+                           ray.maxt);
         startSearch(volume, ray, line, entry->data);
     }
 

@@ -33,7 +33,8 @@ public:
         if (thread >= threads.count() || context.slot >= threads[thread].count()) return nullptr;
         DepthTable& table = threads[thread][context.slot];
         RayDataCacheEntry* entry = context.depth < table.count() ? table[context.depth].get() : nullptr;
-        return entry && entry->stored && (context.serial == 0 || context.serial == entry->serial) ? entry : nullptr;
+        return entry && entry->stored && (context.serial == 0 || context.serial == entry->serial) ? entry
+                                                                                                  : nullptr;
     }
 
     /// The entry for the context's ray, taken from whichever ray had it and not yet stored. Null without

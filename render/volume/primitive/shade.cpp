@@ -10,8 +10,8 @@ namespace {
 /// Whether the march has left the layer to be lit now that it is known to be seen.
 bool awaitsLighting(const VolumeShader& volume, const RayData& data) {
     const Illuminator& illuminator = data.illuminator;
-    return data.isShading() && volume.flags.has(ShaderFlag::diffuse) && !volume.flags.has(ShaderFlag::lightCache) &&
-           receivesLight(volume, illuminator) &&
+    return data.isShading() && volume.flags.has(ShaderFlag::diffuse) &&
+           !volume.flags.has(ShaderFlag::lightCache) && receivesLight(volume, illuminator) &&
            !illuminator.rayState.hasAny({RayState::globalIllumination, RayState::reducedShading}) &&
            data.stepOpacity.mean() >= volume.params.skipTransp &&
            illuminator.channelValue[OutputChannel::diffuse].sum() > 1e-6f;
@@ -21,10 +21,12 @@ bool awaitsLighting(const VolumeShader& volume, const RayData& data) {
 Color traceBentRay(const VolumeShader& volume, RuxoContext& context, const Color& weight) {
     const Transform worldToGrid = volume.getTransformAtTime(context.time);
     Vector bent = normalize(worldToGrid.transformVector(context.ray.direction));
-    volume.perturbNormal(worldToGrid.transformPoint(context.hit.point), bent, volume.params.rendStep, context.time);
+    volume.perturbNormal(worldToGrid.transformPoint(context.hit.point), bent, volume.params.rendStep,
+                         context.time);
     const Vector direction = normalize(volume.getInverseTransformAtTime(context.time).transformVector(bent));
 
-    const ChildContext child(context.spawnChild(SpawnKind::continuation, weight, RayFlag::environment, direction));
+    const ChildContext child(
+        context.spawnChild(SpawnKind::continuation, weight, RayFlag::environment, direction));
     if (!child) return {};
     child->startRay({context.hit.point, direction}, 0.0f, largeFloat);
     child->ray.skipPrimitive = context.hit.primitive;
@@ -56,7 +58,8 @@ Color applyGamma(Color color, const Color& opacity, float power) {
 
 } // namespace
 
-void VolumeShaderRuxo::shade(RuxoContext& context, RuxoShadeData* shadeData, RuxoShadeInstance* shadeInstance) {
+void VolumeShaderRuxo::shade(RuxoContext& context, RuxoShadeData* shadeData,
+                             RuxoShadeInstance* shadeInstance) {
     if (!acceptsShade(context, shadeData, shadeInstance)) {
         context.result = {};
         return;

@@ -42,14 +42,17 @@ Vector ShadeInst::getVelocity(const RuxoContext& context) {
         return isKnown ? entry->data.particles.velocity : Vector{};
     }
     const Vector gridPoint = owner.getTransformAtTime(context.time).transformPoint(context.hit.point);
-    const Vector flow = owner.getInverseTransformAtTime(context.time).transformVector(owner.getVelocity(gridPoint));
-    return flow * owner.params.frameSeconds + owner.rotationRate.transformVector(gridPoint) + owner.translationDelta;
+    const Vector flow =
+        owner.getInverseTransformAtTime(context.time).transformVector(owner.getVelocity(gridPoint));
+    return flow * owner.params.frameSeconds + owner.rotationRate.transformVector(gridPoint) +
+           owner.translationDelta;
 }
 
 Vector ShadeInst::getReferencePoint(const RuxoContext& context) {
     const float bias = owner.params.bias;
     const HitRecord& hit = context.hit;
     if (!(std::abs(bias) > 1e-6f && length(hit.normal) > 1e-6f)) return hit.point;
-    const Vector gridNormal = normalizeOrX(owner.getTransformAtTime(context.time).transformVector(hit.normal));
+    const Vector gridNormal =
+        normalizeOrX(owner.getTransformAtTime(context.time).transformVector(hit.normal));
     return hit.point - owner.getInverseTransformAtTime(context.time).transformVector(gridNormal * bias);
 }

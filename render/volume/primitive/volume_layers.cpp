@@ -117,7 +117,8 @@ bool LayerSearch::marchToLayer(RayData& data, bool first) const {
     for (;; first = false) {
         const float before = data.t();
         const bool found = volume.marchRay(data, data.illuminator, context.time, first, nullptr);
-        const bool shows = data.stepOpacity.sum() >= 1e-6f || (data.isShading() && data.stepColour.sum() >= 1e-6f);
+        const bool shows =
+            data.stepOpacity.sum() >= 1e-6f || (data.isShading() && data.stepColour.sum() >= 1e-6f);
         if (found && (shows || needsEveryStep)) return true;
         if (data.isFinished() || !(found || data.t() > before)) return false;
         data.illuminator.clearLayer();

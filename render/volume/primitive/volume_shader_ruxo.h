@@ -38,7 +38,9 @@ public:
     /// Gives a hit on the isosurface the node's material.
     virtual void shadeIsosurfaceHit(RuxoContext&) {}
     /// A hit that is not accepted is fully transparent.
-    virtual bool acceptsShade(RuxoContext&, RuxUtils::RuxoShadeData*, RuxUtils::RuxoShadeInstance*) { return true; }
+    virtual bool acceptsShade(RuxoContext&, RuxUtils::RuxoShadeData*, RuxUtils::RuxoShadeInstance*) {
+        return true;
+    }
     /// Tells a context which of the host's render instances its sample belongs to.
     virtual void setContextInstance(RuxoContext&) {}
 

@@ -45,8 +45,9 @@ struct IndirectLight {
 /// An effect that shades the air.
 class Atmosphere {
 public:
-    /// Shades the stretch between two world points of the context's ray. Both results start as zero: the light
-    /// that the stretch adds, which a shadow ray ignores, and its opacity. Render threads call this at once.
+    /// Shades the stretch between two world points of the context's ray. Both results start as zero: the
+    /// light that the stretch adds, which a shadow ray ignores, and its opacity. Render threads call this at
+    /// once.
     virtual void shade(RuxUtils::RuxoContext& context, const Vector& from, const Vector& to, Color& color,
                        Color& opacity) = 0;
 
@@ -56,7 +57,7 @@ protected:
 
 /// What there is to render, besides the primitives that plug-ins add. Nothing that it points to is owned.
 /// It may be changed whenever no ray is being traced.
-struct Scene {
+struct World {
     void addPlane(const Vector& point, const Vector& normal, const Look& look = {}) {
         shapes.push_back(std::make_unique<Plane>(point, normal, look));
     }
