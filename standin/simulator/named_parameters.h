@@ -24,18 +24,28 @@ public:
         for (const auto& [name, value] : entries) values[name] = value;
     }
 
-    int32_t getInt(const char* name, double = 0.0, int = 0) override { return saturateToInt(read<double>(name)); }
-    float getFloat(const char* name, double = 0.0, int = 0) override { return static_cast<float>(read<double>(name)); }
+    int32_t getInt(const char* name, double = 0.0, int = 0) override {
+        return saturateToInt(read<double>(name));
+    }
+    float getFloat(const char* name, double = 0.0, int = 0) override {
+        return static_cast<float>(read<double>(name));
+    }
     Point3 getPoint3(const char* name, double = 0.0, int = 0) override { return read<Point3>(name); }
-    void getString(ZorString& out, const char* name, double = 0.0, int = 0) override { out = read<std::string>(name).c_str(); }
+    void getString(ZorString& out, const char* name, double = 0.0, int = 0) override {
+        out = read<std::string>(name).c_str();
+    }
     Texmap* getTexmap(const char* name, double = 0.0, int = 0) override { return read<Texmap*>(name); }
     INode* getNode(const char* name, double = 0.0, int index = 0) override {
         return index < getCount(name) ? read<std::vector<INode*>>(name)[index] : nullptr;
     }
-    int getCount(const char* name) override { return static_cast<int>(read<std::vector<INode*>>(name).size()); }
+    int getCount(const char* name) override {
+        return static_cast<int>(read<std::vector<INode*>>(name).size());
+    }
 
     void setFloat(const char* name, double, float value, int = 0) override { values[name] = double{value}; }
-    void setInt(const char* name, double, int32_t value, int = 0) override { values[name] = static_cast<double>(value); }
+    void setInt(const char* name, double, int32_t value, int = 0) override {
+        values[name] = static_cast<double>(value);
+    }
 
     ParamId getMessageMutes(const char*, IParamBlock2*& block) override {
         block = &mutes;

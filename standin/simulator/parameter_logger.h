@@ -23,12 +23,15 @@ public:
 
     void getParamValue(int index, ZorString* text, int entry) override {
         if (!currentBlock) {
-            *text = index == nodeNameEntry ? textOf(currentNode) : textOf(currentNode->objectTransform(currentTime).offset);
+            *text = index == nodeNameEntry ? textOf(currentNode)
+                                           : textOf(currentNode->objectTransform(currentTime).offset);
             return;
         }
         const ParamDef& param = currentDescriptor->params[index];
         switch (param.type) {
-        case ParamType::integer: text->printf("%d", currentBlock->getInt(param.id, currentTime, entry)); break;
+        case ParamType::integer:
+            text->printf("%d", currentBlock->getInt(param.id, currentTime, entry));
+            break;
         case ParamType::real: text->printf("%g", currentBlock->getFloat(param.id, currentTime, entry)); break;
         case ParamType::point3: *text = textOf(currentBlock->getPoint3(param.id, currentTime, entry)); break;
         case ParamType::node: *text = textOf(currentBlock->getNode(param.id, currentTime, entry)); break;

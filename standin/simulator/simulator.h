@@ -24,11 +24,14 @@ public:
         SuperClassId superClassId() const override { return SuperClassId::geometry; }
         void* GetInterface(uint64_t id) override {
             if (id == SimulatorRecord::interfaceId) return static_cast<SimulatorRecord*>(&record);
-            return id == SimulatorCacheAccess::interfaceId ? static_cast<SimulatorCacheAccess*>(this) : nullptr;
+            return id == SimulatorCacheAccess::interfaceId ? static_cast<SimulatorCacheAccess*>(this)
+                                                           : nullptr;
         }
 
         /// The particle operators always see the cache at the scene's time.
-        Ticks getCacheTime(double sceneTime, Client, float*, int32_t*) override { return saturateToInt(sceneTime); }
+        Ticks getCacheTime(double sceneTime, Client, float*, int32_t*) override {
+            return saturateToInt(sceneTime);
+        }
         void getCachePath(ZorString& out, Client) override { out = record.cachePath.c_str(); }
         bool hasTimeMapping(Client client) override { return client == Client::renderer; }
 
@@ -39,9 +42,9 @@ public:
     /// With these settings the smoke channel shows, unlit.
     Simulator() {
         hostObject = &object;
-        values = {{"rendstep", 50.0},   {"rendshadstep", 200.0}, {"skiptransp", 1.0}, {"smoketransp", 0.9},
-                  {"sampler", 1.0},     {"gridreduct", 100.0},   {"play_speed", 1.0}, {"mbmult", 1.0},
-                  {"radmult", 1.0},     {"shad_strength", 1.0},  {"difmul", 1.0}};
+        values = {{"rendstep", 50.0}, {"rendshadstep", 200.0}, {"skiptransp", 1.0}, {"smoketransp", 0.9},
+                  {"sampler", 1.0},   {"gridreduct", 100.0},   {"play_speed", 1.0}, {"mbmult", 1.0},
+                  {"radmult", 1.0},   {"shad_strength", 1.0},  {"difmul", 1.0}};
     }
     ~Simulator() override { dropRamps(); }
 
@@ -81,7 +84,8 @@ private:
     template <typename T>
     static void tabulate(T*& table, const Ramp<T>& ramp) {
         if (!table) table = RuxUtils::allocateSlots<T>(rampSize);
-        for (int index = 0; table && index < rampSize; ++index) table[index] = ramp(static_cast<float>(index) / rampSize);
+        for (int index = 0; table && index < rampSize; ++index)
+            table[index] = ramp(static_cast<float>(index) / rampSize);
     }
 
     ReferenceTarget* cutterTree = nullptr;
