@@ -22,7 +22,8 @@ void blendFrames(benchmark::State& state) {
     std::array<Vector*, GridChannels::storedCount> matches{};
     for (auto _ : state) {
         ZorvaneFrameData blended;
-        if (blendFrameData(a, b, blended, t, {}, matches).code != FrameLoadCode::loaded) state.SkipWithError("not blended");
+        if (blendFrameData(a, b, blended, t, {}, matches).code != FrameLoadCode::loaded)
+            state.SkipWithError("not blended");
     }
 }
 

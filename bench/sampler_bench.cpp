@@ -37,8 +37,10 @@ void bareTrilinear(benchmark::State& state) {
 
 const bench::Comparison rows[] = {
     {"sample_trilinear_vs_loop", 2.0, sampleThroughTable<SamplerKind::trilinear>, bareTrilinear},
-    {"sample_trilinear_vs_openvdb", 0.4, sampleThroughTable<SamplerKind::trilinear>, bench::sampleWithOpenVdbBox},
-    {"sample_bspline_vs_openvdb", 0.2, sampleThroughTable<SamplerKind::bSpline>, bench::sampleWithOpenVdbQuadratic},
+    {"sample_trilinear_vs_openvdb", 0.4, sampleThroughTable<SamplerKind::trilinear>,
+     bench::sampleWithOpenVdbBox},
+    {"sample_bspline_vs_openvdb", 0.2, sampleThroughTable<SamplerKind::bSpline>,
+     bench::sampleWithOpenVdbQuadratic},
 };
 
 } // namespace

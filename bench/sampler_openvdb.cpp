@@ -1,5 +1,6 @@
 #include "bench/sampler_rays.h"
 
+#include <openvdb/openvdb.h>
 #include <openvdb/tools/Interpolation.h>
 
 namespace {
@@ -19,7 +20,9 @@ const openvdb::FloatTree& sampledTree() {
 template <typename Sampler>
 void sampleWith(benchmark::State& state) {
     const openvdb::tree::ValueAccessor<const openvdb::FloatTree> accessor(sampledTree());
-    bench::sampleAlongRays(state, [&](const Vector& p) { return Sampler::sample(accessor, {p.x, p.y, p.z}); });
+    bench::sampleAlongRays(state, [&](const Vector& p) {
+        return Sampler::sample(accessor, {p.x, p.y, p.z});
+    });
 }
 
 } // namespace

@@ -26,7 +26,8 @@ void readAsMappings(const char* text) {
 
     ChannelRemap remap{};
     parseChannelRemap(text, remap);
-    require(std::ranges::all_of(remap, [](int stored) { return stored >= 0 && stored < GridChannels::storedCount; }));
+    require(std::ranges::all_of(
+        remap, [](int stored) { return stored >= 0 && stored < GridChannels::storedCount; }));
 }
 
 void readAsPattern(const char* pattern, int frame) {

@@ -30,7 +30,9 @@ standin::TuvoFrame simulatedFrame(int n) {
     frame.addGrid(ChSmoke, [&](const Vector& p) { return 1 / (1 + lengthSqr(p - Vector(time / 2, 2, 1))); });
     frame.addVectorGrid(ChVelX, [&](const Vector& p) { return Vector(20 + sqr(p.y), time, 0); });
     frame.addPackedColor([&](const Vector& p) { return Color(p.x / 4, time / 30, 1); });
-    frame.addSystem("Foam").setVectors(ParticleChannels::position, {Vector(time), Vector(0.0f)}).setIds({9, 2});
+    frame.addSystem("Foam")
+        .setVectors(ParticleChannels::position, {Vector(time), Vector(0.0f)})
+        .setIds({9, 2});
     return frame;
 }
 
@@ -64,7 +66,9 @@ protected:
 
     std::string fileOf(int n) const { return folder + "/sim_0" + std::to_string(n) + ".tuv"; }
     void write(int n, std::string_view bytes) const { test::writeFile(fileOf(n), bytes); }
-    FrameRequest at(double frame) const { return {.cacheTime = static_cast<int32_t>(frame * ticks), .path = pattern.c_str()}; }
+    FrameRequest at(double frame) const {
+        return {.cacheTime = static_cast<int32_t>(frame * ticks), .path = pattern.c_str()};
+    }
     FrameRequest nearest(double frame) const {
         FrameRequest request = at(frame);
         request.exactFrameOnly = false;
@@ -83,7 +87,8 @@ protected:
         write(n, frame.encode());
     }
 
-    const std::string folder = test::scratchPath(testing::UnitTest::GetInstance()->current_test_info()->name());
+    const std::string folder =
+        test::scratchPath(testing::UnitTest::GetInstance()->current_test_info()->name());
     const std::string pattern = folder + "/sim_##.tuv";
 };
 
@@ -175,7 +180,8 @@ TEST_F(FrameLoading, LoadersShareAFrameOnlyWhileItIsTheSame) {
     EXPECT_TRUE(first.setSmoothing({}, {}, ticks));
     EXPECT_TRUE(shares(at(1)));
 
-    std::filesystem::last_write_time(fileOf(1), std::filesystem::last_write_time(fileOf(1)) + std::chrono::hours(1));
+    std::filesystem::last_write_time(fileOf(1),
+                                     std::filesystem::last_write_time(fileOf(1)) + std::chrono::hours(1));
     EXPECT_FALSE(shares(at(1)));
 }
 
@@ -198,14 +204,16 @@ TEST_F(FrameLoading, SmoothingReloadsOnAChangeAndTouchesOnlyItsChannels) {
     plain.loadFrame(at(2));
     loader.loadFrame(at(2));
     const auto differs = [&](int channel) {
-        return test::cellsOf(loader.resultFrame->getChannel(channel)) != test::cellsOf(plain.resultFrame->getChannel(channel));
+        return test::cellsOf(loader.resultFrame->getChannel(channel)) !=
+               test::cellsOf(plain.resultFrame->getChannel(channel));
     };
     EXPECT_TRUE(differs(ChSmoke));
     EXPECT_FALSE(differs(ChVelX));
     EXPECT_FALSE(loader.setSmoothing(smoothSmoke, {}, ticks));
     EXPECT_FALSE(loader.setSmoothing({.smoke = {true, {}}, .fuel = {false, {1, 2, 3}}}, {}, ticks));
 
-    EXPECT_TRUE(loader.setSmoothing({.smoke = {true, {.threshold = 9}}, .uvw = {true, {.noise = 1}}}, {}, ticks));
+    EXPECT_TRUE(
+        loader.setSmoothing({.smoke = {true, {.threshold = 9}}, .uvw = {true, {.noise = 1}}}, {}, ticks));
     EXPECT_FALSE(differs(ChSmoke));
     EXPECT_TRUE(differs(ChBlue));
     EXPECT_EQ(loader.loadFrame(at(2)).code, unchanged);
@@ -221,7 +229,8 @@ TEST_F(FrameLoading, AFailedBlendShowsTheEarlierFrameSmoothedInPrivate) {
     const std::vector<float> unsmoothed = appearanceOf(plain.resultFrame);
 
     EXPECT_EQ(loader.loadFrame(at(2.5)).code, blendFailed);
-    EXPECT_TRUE(log.contains("[ERROR] Frame Blending failed, will use just one of the caches: Blending frames with different scale\n"));
+    EXPECT_TRUE(log.contains("[ERROR] Frame Blending failed, will use just one of the caches: Blending "
+                             "frames with different scale\n"));
     EXPECT_EQ(loader.resultFrame, plain.resultFrame);
     EXPECT_TRUE(loader.setSmoothing(smoothSmoke, {}, ticks));
     EXPECT_EQ(appearanceOf(loader.resultFrame), appearanceOf(smoothed.resultFrame));
@@ -280,7 +289,8 @@ TEST_F(FrameLoading, ConcurrentLoadersShowWhatAFreshOneWouldWhateverCameBefore) 
         quarter = (quarter + (random.below(3) ? 1 : 1 + random.below(20))) % 21;
         FrameRequest request = random.below(2) ? at(quarter / 4.0) : nearest(quarter / 4.0);
         request.blendMode = BlendMode::fromParameter(random.below(3) + 256 * random.below(2));
-        const SmoothingSettings smoothing{.smoke = {random.below(3) == 0, {}}, .velocity = {random.below(4) == 0, {}}};
+        const SmoothingSettings smoothing{.smoke = {random.below(3) == 0, {}},
+                                          .velocity = {random.below(4) == 0, {}}};
         renders.push_back({request, smoothing, random.below(6) ? -1.0f : 0.5f, random.below(3) == 0});
         CacheFrameLoader fresh;
         renders.back().applyTo(fresh);

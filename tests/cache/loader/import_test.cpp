@@ -18,21 +18,26 @@ const std::vector<float> density{1, 2, 3, 4};
 
 /// The test import libraries of one variant, bound while it lives.
 struct Imports : CacheIO::ImportLibraries {
-    explicit Imports(const char* variant) : ready(init(bothLibraries, test::programPath("test_imports").c_str(), variant)) {}
+    explicit Imports(const char* variant)
+        : ready(init(bothLibraries, test::programPath("test_imports").c_str(), variant)) {}
     const int ready;
 };
 
 std::string writeGrids(const char* name, std::optional<double> frameTime = {}) {
-    const standin::PlainGridFile file{
-        .resolution = {2, 2, 1},
-        .frameTime = frameTime,
-        .grids = {{"density", density}, {"Fuel_zor", density}, {"u", {3, 0, 0, 0}}, {"v", {4, 0, 0, 0}}, {"w", {12, 0, 0, 1}}}};
+    const standin::PlainGridFile file{.resolution = {2, 2, 1},
+                                      .frameTime = frameTime,
+                                      .grids = {{"density", density},
+                                                {"Fuel_zor", density},
+                                                {"u", {3, 0, 0, 0}},
+                                                {"v", {4, 0, 0, 0}},
+                                                {"w", {12, 0, 0, 1}}}};
     const std::string path = test::scratchPath(name);
     test::writeFile(path, file.encode());
     return path;
 }
 
-ReadResult load(ZorvaneFrameData& frame, const std::string& path, const char* mapping, bool headerOnly = false) {
+ReadResult load(ZorvaneFrameData& frame, const std::string& path, const char* mapping,
+                bool headerOnly = false) {
     return frame.loadFile(path.c_str(), mapping, 7.0, true, headerOnly);
 }
 
@@ -74,12 +79,16 @@ TEST(ImportLibraries, AreLookedForInTheFirstFolderThatHasThem) {
 
 TEST(ImportLibraries, AreReadyOnlyWhenBoundAndInitialised) {
     const std::string path = writeGrids("ready.vdb");
-    for (const auto& [variant, ready] : {std::pair<const char*, int>{"dense", bothLibraries}, {"holding", openVdbLibrary},
-                                         {"refusing", 0}, {"incomplete", 0}, {"absent", 0}}) {
+    for (const auto& [variant, ready] : {std::pair<const char*, int>{"dense", bothLibraries},
+                                         {"holding", openVdbLibrary},
+                                         {"refusing", 0},
+                                         {"incomplete", 0},
+                                         {"absent", 0}}) {
         SCOPED_TRACE(variant);
         Imports imports(variant);
         EXPECT_EQ(imports.ready, ready);
-        EXPECT_EQ(imports.init(openVdbLibrary, test::programPath("test_imports").c_str(), variant), ready & openVdbLibrary);
+        EXPECT_EQ(imports.init(openVdbLibrary, test::programPath("test_imports").c_str(), variant),
+                  ready & openVdbLibrary);
         ZorvaneFrameData frame;
         EXPECT_EQ(load(frame, path, "2,density;"), ready ? ReadResult::ok : ReadResult::libraryMissing);
     }
@@ -155,7 +164,8 @@ TEST(Import, AMissingLibraryIsAskedForAgainAndHeldFramesBlend) {
 
 TEST(Import, RunningOutOfMemoryIsEachFormatsOwnResult) {
     const Imports imports("dense");
-    for (const auto& [name, outOfMemory] : {std::pair{"a.f3d", ReadResult::f3dOutOfMemory}, {"a.vdb", ReadResult::vdbOutOfMemory}}) {
+    for (const auto& [name, outOfMemory] :
+         {std::pair{"a.f3d", ReadResult::f3dOutOfMemory}, {"a.vdb", ReadResult::vdbOutOfMemory}}) {
         const std::string path = writeGrids(name);
         int failures = 0;
         test::failEachAllocation([&, expected = outOfMemory](const test::HeapFault&) {

@@ -38,7 +38,8 @@ TEST(FrameRegistry, DeletesAFrameWithItsLastReference) {
     char address[16];
     std::snprintf(address, sizeof address, "%08X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(first)));
     for (const auto& [change, count] : {std::pair{"=1 ", " 1"}, {"++ ", " 2"}, {"-- ", " 1"}})
-        EXPECT_TRUE(log.contains(std::string("ZorvaneFrameData refCount") + change + address + count + ", I:0, f.tuv\n"));
+        EXPECT_TRUE(log.contains(std::string("ZorvaneFrameData refCount") + change + address + count +
+                                 ", I:0, f.tuv\n"));
 
     releaseFrameData(first);
     EXPECT_EQ(list.frames(), (std::vector{third, second}));

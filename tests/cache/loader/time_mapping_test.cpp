@@ -12,7 +12,8 @@ TEST(TimeMapping, MapsSceneTimeToCacheTime) {
     const FrameTimeMapping slow{.playSpeed = 0.5f, .inpOffset = 100, .playAt = 10};
     const FrameTimeMapping fixed{.t2f = 7.5f, .animMode = AnimMode::fixedFrame};
     const FrameTimeMapping loop{.inpLength = 20, .animMode = AnimMode::loop, .loopJoint = 4};
-    const FrameTimeMapping fastLoop{.playSpeed = 2.0f, .inpOffset = 5, .inpLength = 10, .animMode = AnimMode::loop, .loopJoint = 2};
+    const FrameTimeMapping fastLoop{
+        .playSpeed = 2.0f, .inpOffset = 5, .inpLength = 10, .animMode = AnimMode::loop, .loopJoint = 2};
     const FrameTimeMapping distantLoop{.playAt = 100'000'000, .inpLength = 1, .animMode = AnimMode::loop};
     const FrameTimeMapping unknown{.playAt = 10, .animMode = AnimMode{9}};
     const FrameTimeMapping runaway{.playSpeed = 1e30f};
@@ -44,7 +45,8 @@ TEST(TimeMapping, MapsSceneTimeToCacheTime) {
         SCOPED_TRACE(&c - cases);
         float fade = 0.0f;
         int32_t next = -1;
-        EXPECT_EQ(timeToCacheFrame(c.time, ticks, c.mapping != nullptr, c.mapping, &fade, &next), c.cacheTime);
+        EXPECT_EQ(timeToCacheFrame(c.time, ticks, c.mapping != nullptr, c.mapping, &fade, &next),
+                  c.cacheTime);
         EXPECT_FLOAT_EQ(fade, c.fade);
         EXPECT_EQ(next, c.next);
     }

@@ -41,7 +41,9 @@ TEST(Smoothing, SpreadsAnImpulseBinomiallyAndUnsetsTheRange) {
 
 TEST(Smoothing, FadesInAboveARisingThreshold) {
     // Across this step the middle cell measures 1.1547 * 0.5 and blurs to 0.25; the others are borders.
-    const auto step = [] { return test::makeGrid(Vec3i(3), [](const Vector& p) { return p.y == 2 ? 1.0f : 0.0f; }); };
+    const auto step = [] {
+        return test::makeGrid(Vec3i(3), [](const Vector& p) { return p.y == 2 ? 1.0f : 0.0f; });
+    };
     const auto middleAfter = [&](float threshold, int iterations) {
         return test::cellOf(smoothed(step(), {threshold}, iterations), Vec3i(1));
     };
@@ -57,9 +59,11 @@ TEST(Smoothing, LeavesRampsAndGridsWithoutInteriorAlone) {
     const test::LogCapture log;
     const auto ramp = [](const Vector& p) { return p.x + 2 * p.y - 3 * p.z; };
     const auto bumps = [](const Vector& p) { return sqr(p.x) + sqr(p.y); };
-    EXPECT_EQ(test::cellsOf(smoothed(test::makeGrid(Vec3i(6), ramp), {})), test::cellsOf(test::makeGrid(Vec3i(6), ramp)));
+    EXPECT_EQ(test::cellsOf(smoothed(test::makeGrid(Vec3i(6), ramp), {})),
+              test::cellsOf(test::makeGrid(Vec3i(6), ramp)));
     for (const Vec3i& res : {Vec3i{5, 5, 2}, Vec3i{0, 5, 5}})
-        EXPECT_EQ(test::cellsOf(smoothed(test::makeGrid(res, bumps), {})), test::cellsOf(test::makeGrid(res, bumps)));
+        EXPECT_EQ(test::cellsOf(smoothed(test::makeGrid(res, bumps), {})),
+                  test::cellsOf(test::makeGrid(res, bumps)));
     EXPECT_TRUE(log.contains("Grid Smooth: "));
 }
 
