@@ -16,6 +16,10 @@ void ProgressScope::nextStage(const char* text) {
     if (withCallback) progressCallback = shader.getProgressCallback();
 }
 
+void ProgressScope::setTotal(int64_t total) const {
+    if (progressCallback) progressCallback->setTotal(saturateToInt(static_cast<double>(total)));
+}
+
 bool ProgressScope::aborted() const {
     return progressCallback && progressCallback->getAbort();
 }

@@ -16,6 +16,8 @@ public:
     void nextStage(const char* text);
     /// For the pass's jobs. It may be null.
     RuxUtils::ProgressCallback* callback() const { return progressCallback; }
+    /// Tells the callback, if there is one, which count of the jobs means "done".
+    void setTotal(int64_t total) const;
     /// Whether the user has stopped the pass through the callback.
     bool aborted() const;
     /// Reports how far the pass is. True asks it to stop.
