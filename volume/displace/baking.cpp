@@ -18,10 +18,13 @@ Vector downhillAt(const GridChannelData<float>& surface, int64_t index, const Ve
 /// How far the level moves the fluid that ends up in a cell, before `displMul`.
 Vector displacementAt(const VolumeShader& shader, TextureMap level, int64_t index, const Vec3i& cell) {
     // Baked maps are read by position alone.
-    const auto mapAt = [&](const Vector& point) { return shader.SampleTexture(level, Vector{}, point).color; };
+    const auto mapAt = [&](const Vector& point) {
+        return shader.SampleTexture(level, Vector{}, point).color;
+    };
     switch (shader.params.displ2d) {
     case DisplacementMode::alongGradient:
-        return downhillAt(*shader.channels[ChannelSlot::surface].data, index, cell) * mapAt(cell.toVector()).mean();
+        return downhillAt(*shader.channels[ChannelSlot::surface].data, index, cell) *
+               mapAt(cell.toVector()).mean();
     case DisplacementMode::vectorAtSample: return toVector(mapAt(cell.toVector()));
     case DisplacementMode::vectorAtSurface: return toVector(mapAt(shader.displacementOffsets[index]));
     default: return shader.displacementDirections[index] * mapAt(shader.displacementOffsets[index]).mean();
@@ -31,21 +34,25 @@ Vector displacementAt(const VolumeShader& shader, TextureMap level, int64_t inde
 void bakeCell(VolumeShader& shader, TextureMap level, int64_t index, const Vec3i& cell) {
     constexpr SampleMask rawSlots = {SampleFlag::emission, SampleFlag::diffuse,        SampleFlag::opacity,
                                      SampleFlag::surface,  SampleFlag::noDisplacement, SampleFlag::noRemap};
-    const Vector origin = cell.toVector() - displacementAt(shader, level, index, cell) * shader.params.displMul;
+    const Vector origin =
+        cell.toVector() - displacementAt(shader, level, index, cell) * shader.params.displMul;
     VolumeSample sample;
     shader.sampleChannels(origin, sample, rawSlots, nullptr, 0.0f, ownSampler);
-    for (int slot = 0; slot < remappedSlotCount; ++slot) shader.workChannels[slot].data->cells[index] = sample.values[slot];
+    for (int slot = 0; slot < remappedSlotCount; ++slot)
+        shader.workChannels[slot].data->cells[index] = sample.values[slot];
 }
 
 } // namespace
 
 PassResult bakeDisplacedChannels(VolumeShader& shader, TextureMap level) {
-    if (shader.params.displ2d == DisplacementMode::alongGradient && !shader.channels[ChannelSlot::surface].present)
+    if (shader.params.displ2d == DisplacementMode::alongGradient &&
+        !shader.channels[ChannelSlot::surface].present)
         return PassResult::skipped;
 
     const Vec3i& res = shader.resolution;
     auto& baked = shader.workChannels;
-    const bool hasRoom = std::ranges::all_of(baked, [&](GridChannelProxy<float>& grid) { return grid.allocate(res); });
+    const bool hasRoom =
+        std::ranges::all_of(baked, [&](GridChannelProxy<float>& grid) { return grid.allocate(res); });
     if (hasRoom) {
         ZORUtils::parallelFor("MTBakeDisplacement", res.cellCount(), [&](ZORUtils::Job& job) {
             forEachCell(res, job.begin, job.end,

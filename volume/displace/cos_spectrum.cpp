@@ -25,7 +25,8 @@ void CosSpectrum::runAxisPasses(FftDirection direction) {
     for (int axis = 0; axis < 3; ++axis) {
         splitRange(lattice.count() / sizes[axis]);
         runEach(nullptr, [&](Job& job) {
-            const std::span mirrored(&lineBuffers[job.index * roomPerJob], 2 * static_cast<size_t>(sizes[axis]));
+            const std::span mirrored(&lineBuffers[job.index * roomPerJob],
+                                     2 * static_cast<size_t>(sizes[axis]));
             for (int64_t line = job.begin; line < job.end; line += width) {
                 const auto lineCount = static_cast<int>(std::min<int64_t>(width, job.end - line));
                 transformLines(axis, line, lineCount, direction, mirrored);
@@ -39,7 +40,8 @@ void CosSpectrum::transformLines(int axis, int64_t firstLine, int lineCount, Fft
     const int64_t size = sizes[axis];
     const int64_t stride = strideOf(sizes, axis);
     std::array<float*, ComplexLanes::width> lines;
-    for (int lane = 0; lane < lineCount; ++lane) lines[lane] = &lattice[lineStartOf(sizes, axis, firstLine + lane)];
+    for (int lane = 0; lane < lineCount; ++lane)
+        lines[lane] = &lattice[lineStartOf(sizes, axis, firstLine + lane)];
 
     // Values are mirrored about -1/2, frequencies about 0.
     const int64_t mirrorSum = direction == FftDirection::forward ? 2 * size - 1 : 2 * size;

@@ -10,9 +10,10 @@
 enum class DisplacementTime { baked, atSample };
 
 /// Gives each cell near the surface the closest point of the smoothed surface in `displacementOffsets`, and
-/// the direction out of it in `displacementDirections`; both are zero far from it. Without a surface the level
-/// is skipped and the fields stay as they were. After a stop or a failure they hold nothing of use.
-PassResult calcSurfaceFields(VolumeShader& shader, TextureMap level, DisplacementTime time, bool noProgressObject);
+/// the direction out of it in `displacementDirections`; both are zero far from it. Without a surface the
+/// level is skipped and the fields stay as they were. After a stop or a failure they hold nothing of use.
+PassResult calcSurfaceFields(VolumeShader& shader, TextureMap level, DisplacementTime time,
+                             bool noProgressObject);
 
 /// Inverts a map of vectors: `displacementOffsets` gets, for each cell, the point that the map moves there.
 /// `displacementDirections` is emptied.

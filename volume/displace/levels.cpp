@@ -17,7 +17,8 @@ PassResult calcFields(VolumeShader& shader, TextureMap level, DisplacementTime t
     }
 }
 
-PassResult calcDisplacement(VolumeShader& shader, TextureMap level, DisplacementTime time, bool noProgressObject) {
+PassResult calcDisplacement(VolumeShader& shader, TextureMap level, DisplacementTime time,
+                            bool noProgressObject) {
     const PassResult fields = calcFields(shader, level, time, noProgressObject);
     if (fields != PassResult::done || time == DisplacementTime::atSample) return fields;
     return bakeDisplacedChannels(shader, level);
@@ -46,7 +47,8 @@ PassResult calcLevels(VolumeShader& shader, bool noProgressObject) {
 
 bool VolumeShader::calcDisplacementLevels(bool noProgressObject) {
     flags.clear(ShaderFlag::displacement);
-    const PassResult result = resolution.cellCount() > 0 ? calcLevels(*this, noProgressObject) : PassResult::skipped;
+    const PassResult result =
+        resolution.cellCount() > 0 ? calcLevels(*this, noProgressObject) : PassResult::skipped;
     if (result == PassResult::done)
         flags.set(ShaderFlag::displacement);
     else

@@ -33,7 +33,8 @@ private:
     std::array<char, 64> describePass(int pass) const {
         const int levelNumber = static_cast<int>(level) - static_cast<int>(TextureMap::coarseDisplacement);
         std::array<char, 64> text;
-        RuxUtils::safeSnprintf(text.data(), text.size(), "Calculating displacement (level %d), pass %d", levelNumber, pass);
+        RuxUtils::safeSnprintf(text.data(), text.size(), "Calculating displacement (level %d), pass %d",
+                               levelNumber, pass);
         return text;
     }
 
@@ -72,7 +73,8 @@ private:
             if (!field->setExactSize(cellCount, Vector{})) return PassResult::outOfMemory;
         }
         if (!weights.setExactSize(cellCount)) return PassResult::outOfMemory;
-        const PassResult result = sweep(2, [this](int64_t index, const Vec3i& cell) { findCrossing(index, cell); });
+        const PassResult result =
+            sweep(2, [this](int64_t index, const Vec3i& cell) { findCrossing(index, cell); });
         surface.clear();
         return result;
     }
@@ -118,7 +120,8 @@ private:
         for (VolumeShader::VectorField* field : fields()) {
             for (int axis = 0; axis < 3; ++axis) {
                 smooth([&](int64_t cell) -> float& { return (*field)[cell][axis]; });
-                if (progress.update(cellCount / 2 + cellCount * ++done / (passCount * componentCount), cellCount))
+                if (progress.update(cellCount / 2 + cellCount * ++done / (passCount * componentCount),
+                                    cellCount))
                     return PassResult::stopped;
             }
         }
@@ -155,6 +158,7 @@ private:
 
 } // namespace
 
-PassResult calcSurfaceFields(VolumeShader& shader, TextureMap level, DisplacementTime time, bool noProgressObject) {
+PassResult calcSurfaceFields(VolumeShader& shader, TextureMap level, DisplacementTime time,
+                             bool noProgressObject) {
     return SurfaceFieldBuilder(shader, level, time, noProgressObject).build();
 }

@@ -8,18 +8,19 @@ namespace {
 /// The miss of a cell in which no displaced point has landed. Real misses are below 1.
 constexpr float unreached = 2'000'000.0f;
 
-/// Moves every cell by the map. A cell in which some land takes its origin from the one closest to its middle,
-/// and the squared distance of that one as its miss.
+/// Moves every cell by the map. A cell in which some land takes its origin from the one closest to its
+/// middle, and the squared distance of that one as its miss.
 void splatOrigins(VolumeShader& shader, TextureMap level, std::span<float> misses) {
     const Vec3i& res = shader.resolution;
     forEachCell(res, 0, res.cellCount(), [&](int64_t, const Vec3i& cell) {
         const Vector origin = cell.toVector();
         const Vector landing = origin + toVector(shader.sampleMapAt(level, origin)) * shader.params.displMul;
-        const Vector nearest(std::floor(landing.x + 0.5f), std::floor(landing.y + 0.5f), std::floor(landing.z + 0.5f));
+        const Vector nearest(std::floor(landing.x + 0.5f), std::floor(landing.y + 0.5f),
+                             std::floor(landing.z + 0.5f));
         if (!truncatesInto(res, nearest)) return;
 
-        const int64_t target =
-            res.indexOf({static_cast<int>(nearest.x), static_cast<int>(nearest.y), static_cast<int>(nearest.z)});
+        const int64_t target = res.indexOf(
+            {static_cast<int>(nearest.x), static_cast<int>(nearest.y), static_cast<int>(nearest.z)});
         const Vector miss = landing - nearest;
         if (lengthSqr(miss) >= misses[target]) return;
         misses[target] = lengthSqr(miss);
@@ -60,7 +61,8 @@ PassResult calcVectorDisplacement(VolumeShader& shader, TextureMap level) {
     splatOrigins(shader, level, misses);
     ZORUtils::parallelFor("MTFillVectorDisplacement", cellCount, [&](ZORUtils::Job& job) {
         forEachCell(shader.resolution, job.begin, job.end, [&](int64_t index, const Vec3i& cell) {
-            if (misses[index] == unreached) shader.displacementOffsets[index] = borrowOrigin(shader, misses, cell);
+            if (misses[index] == unreached)
+                shader.displacementOffsets[index] = borrowOrigin(shader, misses, cell);
         });
     });
     return PassResult::done;

@@ -48,7 +48,8 @@ float cellExtinction(const VolumeShader& shader, int64_t index, const Vector& po
     return extinction * shader.sampleMapAt(TextureMap::opacity, point).mean();
 }
 
-/// Splats `valueOf(int64_t index, const Vector& point)`, an optional, of every grid cell into the reduced grid.
+/// Splats `valueOf(int64_t index, const Vector& point)`, an optional, of every grid cell into the reduced
+/// grid.
 ///
 /// Each job owns whole reduced slices and visits every grid cell that reaches them, so no two jobs add to
 /// one cell, and each cell gets its terms in the same order however the slices are shared.
@@ -94,7 +95,8 @@ private:
 
             const T share = *value / reduced.volume;
             forEachSplatCorner(reduced.res, point * inverseScale, [&](const Vec3i& cell, float weight) {
-                if (cell.z >= job.begin && cell.z < job.end) target[reduced.res.indexOf(cell)] += share * weight;
+                if (cell.z >= job.begin && cell.z < job.end)
+                    target[reduced.res.indexOf(cell)] += share * weight;
             });
         }
     }
@@ -129,7 +131,8 @@ std::optional<ReducedGrid> ReducedGrid::of(const Vec3i& fullRes, float volume) {
 }
 
 void downsampleEmission(const VolumeShader& shader, const ReducedGrid& reduced, std::span<Color> target,
-                        float threshold, float multiplier, int threads, RuxUtils::ProgressCallback* callback) {
+                        float threshold, float multiplier, int threads,
+                        RuxUtils::ProgressCallback* callback) {
     const auto brightEmission = [&](int64_t index, const Vector& point) -> std::optional<Color> {
         const Color emission = cellEmission(shader, index, point);
         if (threshold < multiplier * emission.sum()) return emission * multiplier;

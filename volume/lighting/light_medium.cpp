@@ -67,7 +67,8 @@ private:
         const int last = box.max[direction.main];
         for (int first = box.min[direction.main]; first < last; ++first) {
             int count = 0;
-            while (first + count < last && count < RunWord::longestRun && empty[line + (first + count) * stride])
+            while (first + count < last && count < RunWord::longestRun &&
+                   empty[line + (first + count) * stride])
                 ++count;
             for (int i = 0; i < count; ++i)
                 words[line + (first + i) * stride].bits =
@@ -121,7 +122,8 @@ bool LightMedium::findEmptyRuns(int threads) {
     ZORUtils::NamedParallel pass("MTFindEmptyRuns");
     pass.setupThreads(threads);
     pass.runEach(nullptr, [&](Job& job) {
-        for (int z = box.min.z + job.index; z <= box.max.z; z += pass.jobCount()) markEmptyCells(*this, z, empty);
+        for (int z = box.min.z + job.index; z <= box.max.z; z += pass.jobCount())
+            markEmptyCells(*this, z, empty);
     });
     pass.splitRange(std::ssize(runs));
     pass.runEach(nullptr, [&](Job& job) {

@@ -62,8 +62,8 @@ struct LightMedium {
     /// For each of `axisDirections`, a word for each cell. They are 0 outside the box.
     std::array<ZeroedArray<RunWord, int64_t>, axisDirections.size()> runs;
 
-    /// Clears the cells that are no more opaque than `skipOpacity`, multiplies the extinction of the others by
-    /// `cellEdge`, and puts the box around them.
+    /// Clears the cells that are no more opaque than `skipOpacity`, multiplies the extinction of the others
+    /// by `cellEdge`, and puts the box around them.
     void findAbsorbers(float skipOpacity, float cellEdge);
     /// Fills `runs`, for a box that is not empty. False when memory runs out.
     [[nodiscard]] bool findEmptyRuns(int threads);

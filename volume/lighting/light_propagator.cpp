@@ -119,7 +119,9 @@ private:
     }
     /// Whether some of the box lies on that side of the source.
     bool leadsIntoBox(const Offset& side) const {
-        const auto leads = [](int sign, int min, int max) { return sign == 0 || (sign > 0 ? max > 0 : min < 0); };
+        const auto leads = [](int sign, int min, int max) {
+            return sign == 0 || (sign > 0 ? max > 0 : min < 0);
+        };
         return leads(side.t1, low.t1, high.t1) && leads(side.t2, low.t2, high.t2);
     }
 
@@ -189,7 +191,8 @@ private:
     void clearCorner(const Offset& corner, const std::array<Offset, 2>& outward,
                      const std::array<int, 2>& chainLines) const {
         clearLine(corner);
-        for (size_t i = 0; i < outward.size(); ++i) clearChain(corner + outward[i], outward[i], chainLines[i]);
+        for (size_t i = 0; i < outward.size(); ++i)
+            clearChain(corner + outward[i], outward[i], chainLines[i]);
     }
 
     /// Lights the cells of one line, and returns its reach.
@@ -267,7 +270,8 @@ private:
             const std::optional<Color> transmitted = variant.transmitted(at.value);
             if (!transmitted) return false;
 
-            const bool alight = Variant::strength(*transmitted) > threshold * decayDivisor(decay, at.distanceSqr());
+            const bool alight =
+                Variant::strength(*transmitted) > threshold * decayDivisor(decay, at.distanceSqr());
             if (!at.goesOn(alight) || runs[at.cell].stops(at.stopBit)) return false;
             if constexpr (!Variant::keepsLastEmptyCell) store(at);
             advance(at);

@@ -8,7 +8,8 @@
 // The two ways in which a ray of a fire's light fades in smoke. Each has a value that the ray carries from
 // cell to cell, and a `marker` for the cells that the ray has not reached.
 
-/// The four cells of the previous plane between which a ray passes, with their bilinear weights times `total`.
+/// The four cells of the previous plane between which a ray passes, with their bilinear weights times
+/// `total`.
 struct CellsBehind {
     Float4 values;
     Float4 weights;
@@ -45,7 +46,8 @@ public:
     explicit OpacityVariant(const VolumeShaderParams& params) : opacityScale(1.0f / sqr(params.transfOwn)) {
         for (int depth = 0; depth < tableSize; ++depth) {
             for (int channel = 0; channel < 3; ++channel)
-                table[depth][channel] = scatteredThrough(static_cast<float>(depth), params.simpleColor[channel]);
+                table[depth][channel] =
+                    scatteredThrough(static_cast<float>(depth), params.simpleColor[channel]);
         }
         for (int depth = 0; depth + 1 < tableSize; ++depth) slopes[depth] = table[depth + 1] - table[depth];
     }

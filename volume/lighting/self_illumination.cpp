@@ -67,10 +67,12 @@ private:
     constexpr float sourceScale = 0.41011214f;
     ColorCells emission;
     if (!emission.setExactSize(reduced.res.cellCount())) return false;
-    downsampleEmission(shader, reduced, emission, shader.params.selfIllumMapMinPow, multiplier, threads, nullptr);
+    downsampleEmission(shader, reduced, emission, shader.params.selfIllumMapMinPow, multiplier, threads,
+                       nullptr);
     for (int64_t cell = 0; cell < emission.count(); ++cell) {
         const Color& color = emission[cell];
-        if (color.sum() > 0.0f && !sources.append({reduced.res.cellAt(cell), color * sourceScale})) return false;
+        if (color.sum() > 0.0f && !sources.append({reduced.res.cellAt(cell), color * sourceScale}))
+            return false;
     }
     return true;
 }
@@ -87,11 +89,14 @@ private:
 std::array<char, 64> describeSources(int count) {
     std::array<char, 64> text;
     if (count >= 500'000)
-        RuxUtils::safeSnprintf(text.data(), text.size(), "Calculating self-illumination from %.1fM cells", count / 1e6);
+        RuxUtils::safeSnprintf(text.data(), text.size(), "Calculating self-illumination from %.1fM cells",
+                               count / 1e6);
     else if (count >= 500)
-        RuxUtils::safeSnprintf(text.data(), text.size(), "Calculating self-illumination from %.1fK cells", count / 1e3);
+        RuxUtils::safeSnprintf(text.data(), text.size(), "Calculating self-illumination from %.1fK cells",
+                               count / 1e3);
     else
-        RuxUtils::safeSnprintf(text.data(), text.size(), "Calculating self-illumination from %d cells", count);
+        RuxUtils::safeSnprintf(text.data(), text.size(), "Calculating self-illumination from %d cells",
+                               count);
     return text;
 }
 
@@ -103,12 +108,14 @@ PassResult buildMap(VolumeShader& shader, const ReducedGrid& reduced, float mult
 
     const ProgressScope progress(shader, describeSources(sources.count()).data());
     LightMedium medium;
-    if (!buildMedium(shader, reduced, threads, medium) || !map.allocate(reduced.res)) return PassResult::outOfMemory;
+    if (!buildMedium(shader, reduced, threads, medium) || !map.allocate(reduced.res))
+        return PassResult::outOfMemory;
     if (medium.box.isEmpty()) return progress.aborted() ? PassResult::stopped : PassResult::done;
 
     const VolumeShaderParams& params = shader.params;
     const auto propagateAs = [&](const auto& variant) {
-        return MTCalcSelfIllumMap(variant, params, medium, sources, map.data->cells.span()).propagate(threads, progress);
+        return MTCalcSelfIllumMap(variant, params, medium, sources, map.data->cells.span())
+            .propagate(threads, progress);
     };
     const bool scatters =
         params.noScatter == Scattering::approximate || params.noScatter == Scattering::approximateWithShadows;

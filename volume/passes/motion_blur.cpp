@@ -22,7 +22,8 @@ public:
           windowEnd(shader.params.shutterCentre + shader.params.shutterLength / 2) {}
 
     PassResult splat(int threads, const ProgressScope& display) {
-        if (!weights.recreate(res.cellCount()) || !layerLocks.recreate(res.z + 1)) return PassResult::outOfMemory;
+        if (!weights.recreate(res.cellCount()) || !layerLocks.recreate(res.z + 1))
+            return PassResult::outOfMemory;
         setupThreads(threads);
         display.setTotal(res.z);
         splitRange(res.cellCount() / res.x);
@@ -69,7 +70,8 @@ private:
 
     /// Steps about a cell at a time, over that part of the window in which the path can be in the grid.
     void splatPath(const Vector& point, const Vector& perFrame, float speed) {
-        const double step = std::max(std::min(windowEnd - windowStart - negligible, 1.0f / speed), negligible);
+        const double step =
+            std::max(std::min(windowEnd - windowStart - negligible, 1.0f / speed), negligible);
         const double earliest = std::max<double>(windowStart, -longestPath / speed);
         const double latest = std::min<double>(windowEnd, longestPath / speed);
         const double first = earliest + std::fmod(step - std::fmod(earliest - windowStart, step), step);
@@ -112,7 +114,8 @@ public:
     [[nodiscard]] bool setUp(int radius, int threads) {
         setupThreads(threads);
         if (!kernel.setExactSize(std::min(radius, longestLine - 1) + 1)) return false;
-        for (int distance = 0; distance < kernel.count(); ++distance) kernel[distance] = tap(radius, distance);
+        for (int distance = 0; distance < kernel.count(); ++distance)
+            kernel[distance] = tap(radius, distance);
         return lineCopies.setExactSize(int64_t{longestLine} * jobCount());
     }
 
@@ -126,7 +129,8 @@ public:
     void doParallelJob(Job& job) override {
         const int axis = job.argument;
         const int64_t stride = strideOf(res, axis);
-        const std::span<Color> copy = lineCopies.span().subspan(static_cast<size_t>(job.index) * longestLine, res[axis]);
+        const std::span<Color> copy =
+            lineCopies.span().subspan(static_cast<size_t>(job.index) * longestLine, res[axis]);
         for (int64_t line = job.begin; line < job.end && !checkAbort(); ++line) {
             blurLine(&cells[lineStartOf(res, axis, line)], stride, copy);
             if (job.index == 0) progress.set(saturateToInt(static_cast<double>(line)));
@@ -164,7 +168,8 @@ private:
     LargeArray<Color> lineCopies;
 };
 
-PassResult smooth(const VolumeShader& shader, std::span<Color> offsets, int threads, ProgressScope& progress) {
+PassResult smooth(const VolumeShader& shader, std::span<Color> offsets, int threads,
+                  ProgressScope& progress) {
     constexpr int firstBlurPass = 2;
     const int radius = shader.params.mbSmooth;
     MTGaussBlurVelAxis job(shader.resolution, offsets);

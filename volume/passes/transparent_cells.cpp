@@ -36,7 +36,9 @@ public:
         }
     }
 
-    bool areZero(const ValueRange& range) const { return nextNonZero[rampIndex(range.min)] > rampIndex(range.max); }
+    bool areZero(const ValueRange& range) const {
+        return nextNonZero[rampIndex(range.min)] > rampIndex(range.max);
+    }
 
 private:
     std::array<uint16_t, rampSize> nextNonZero;
@@ -66,8 +68,10 @@ private:
         const auto isClearBy = [&](bool hasRamp, const RampZeros& ramp) {
             return hasRamp ? ramp.areZero(getRemappedRange(ChannelSlot::emission, cell)) : isColorless(cell);
         };
-        if (shader.showsFireAs(FireOpacityMode::own)) return isClearBy(shader.emissionExtinctionTable, fireExtinction);
-        if (shader.showsFireAs(FireOpacityMode::additive)) return isClearBy(shader.emissionColorTable, fireColor);
+        if (shader.showsFireAs(FireOpacityMode::own))
+            return isClearBy(shader.emissionExtinctionTable, fireExtinction);
+        if (shader.showsFireAs(FireOpacityMode::additive))
+            return isClearBy(shader.emissionColorTable, fireColor);
         return true;
     }
 
@@ -120,7 +124,8 @@ private:
     const RampZeros smokeExtinction, fireExtinction, fireColor;
 };
 
-/// Sets the bits of the transparent cells. The jobs take blocks of whole words in turn, so they need no locks.
+/// Sets the bits of the transparent cells. The jobs take blocks of whole words in turn, so they need no
+/// locks.
 class MTBuildTranspMap final : public ZORUtils::ZorParallel {
 public:
     MTBuildTranspMap(const VolumeShader& shader, std::span<uint32_t> words)
@@ -132,10 +137,13 @@ public:
         if (!test.hasChannels()) return;
 
         const int64_t cellCount = res.cellCount();
-        for (int64_t first = job.index * blockSize; first < cellCount && !checkAbort(); first += jobCount() * blockSize) {
-            forEachCell(res, first, std::min(first + blockSize, cellCount), [&](int64_t index, const Vec3i& cell) {
-                if (test.isTransparent(cell)) words[index / cellsPerWord] |= 1u << index % cellsPerWord;
-            });
+        for (int64_t first = job.index * blockSize; first < cellCount && !checkAbort();
+             first += jobCount() * blockSize) {
+            forEachCell(res, first, std::min(first + blockSize, cellCount),
+                        [&](int64_t index, const Vec3i& cell) {
+                            if (test.isTransparent(cell))
+                                words[index / cellsPerWord] |= 1u << index % cellsPerWord;
+                        });
             if (job.index == 0) progress.set(saturateToInt(static_cast<double>(first)));
         }
     }
@@ -150,10 +158,10 @@ private:
 
 /// Whether the cells' own values decide what shows, and there are enough of them for the map to pay.
 bool wantsTransparencyMap(const VolumeShader& shader) {
-    constexpr Flags<ShaderFlag> rulingOut = {
-        ShaderFlag::isosurface,         ShaderFlag::displacement,   ShaderFlag::noTransparencyMap,
-        ShaderFlag::emissionFromMap,    ShaderFlag::diffuseFromMap, ShaderFlag::opacityFromMap,
-        ShaderFlag::fireOpacityFromMap, ShaderFlag::surfaceFromMap};
+    constexpr Flags<ShaderFlag> rulingOut = {ShaderFlag::isosurface,         ShaderFlag::displacement,
+                                             ShaderFlag::noTransparencyMap,  ShaderFlag::emissionFromMap,
+                                             ShaderFlag::diffuseFromMap,     ShaderFlag::opacityFromMap,
+                                             ShaderFlag::fireOpacityFromMap, ShaderFlag::surfaceFromMap};
     constexpr int64_t mostCells = 1'000'000'000;
     const int64_t leastCells = shader.flags.has(ShaderFlag::atmospheric) ? 15'000'000 : 5'000'000;
 
@@ -190,5 +198,6 @@ TransparencyMapResult markTransparentCells(VolumeShader& shader, int threads) {
 
 TransparencyMapResult VolumeShader::buildTransparencyMap(int threads) {
     transparencyMap.clear();
-    return wantsTransparencyMap(*this) ? markTransparentCells(*this, threads) : TransparencyMapResult::notBuilt;
+    return wantsTransparencyMap(*this) ? markTransparentCells(*this, threads)
+                                       : TransparencyMapResult::notBuilt;
 }
