@@ -62,8 +62,9 @@ TEST_F(Dialogs, MessageCountsDownOnItsDefaultButton) {
     const test::WhenShown user(L"Zorvane", [](HWND dialog) {
         EXPECT_TRUE(test::pumpUntil([&] { return test::textOf(GetDlgItem(dialog, IDYES)) == L"Yes (1)"; }));
     });
-    EXPECT_EQ(showMessageBox("Go on?", MessageKind::question, {.buttons = MessageButtons::yesNo, .countdown = 2}),
-              MessageResult::yes);
+    EXPECT_EQ(
+        showMessageBox("Go on?", MessageKind::question, {.buttons = MessageButtons::yesNo, .countdown = 2}),
+        MessageResult::yes);
 }
 
 TEST_F(Dialogs, MessageLinkOpensItsTargetAndLeavesTheDialogOpen) {
@@ -75,7 +76,8 @@ TEST_F(Dialogs, MessageLinkOpensItsTargetAndLeavesTheDialogOpen) {
         EXPECT_TRUE(test::pumpUntil([&] { return !test::readFile(marker).empty(); }));
         click(dialog, MessageResult::ok);
     });
-    EXPECT_EQ(showMessageBox("See", MessageKind::information, {.link = {"Help", script.c_str()}}), MessageResult::ok);
+    EXPECT_EQ(showMessageBox("See", MessageKind::information, {.link = {"Help", script.c_str()}}),
+              MessageResult::ok);
 }
 
 TEST_F(Dialogs, TickedMessageStaysMuted) {
@@ -109,7 +111,8 @@ TEST_F(Dialogs, ProgressShowsTextTimesAndBarAndGivesTheHostBack) {
     const HWND textRow = GetWindow(window, GW_CHILD);
     EXPECT_EQ(test::textOf(textRow), L"Gl\u00E4tten");
     EXPECT_TRUE(test::textOf(GetWindow(textRow, GW_HWNDNEXT)).ends_with(L" est]"));
-    EXPECT_EQ(SendMessageW(FindWindowExW(window, nullptr, PROGRESS_CLASSW, nullptr), PBM_GETPOS, 0, 0), 16383);
+    EXPECT_EQ(SendMessageW(FindWindowExW(window, nullptr, PROGRESS_CLASSW, nullptr), PBM_GETPOS, 0, 0),
+              16383);
     MSG quit;
     EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 

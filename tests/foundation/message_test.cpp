@@ -75,7 +75,8 @@ TEST(MessageDialog, PlacesCustomButtonsFromTheRightAndCutsLongTexts) {
                                                   .buttonTexts = {u"A", nullptr, u"C", nullptr, u"E"}}));
     std::vector<std::pair<uint32_t, int>> placed;
     for (const auto& item : dialog.items) placed.emplace_back(item.id, item.x);
-    EXPECT_EQ(placed, (decltype(placed){{67, 313}, {65, 242}, {63, 171}, {4285, 55}, {4284, 7}, {4283, 7}, {4282, 48}}));
+    EXPECT_EQ(placed, (decltype(placed){
+                          {67, 313}, {65, 242}, {63, 171}, {4285, 55}, {4284, 7}, {4283, 7}, {4282, 48}}));
     EXPECT_EQ(dialog.title, u"Zorvane");
     EXPECT_EQ(dialog.items[3].text, u"Gr\u00FC\u00DFe");
     EXPECT_EQ(dialog.items.back().text, std::u16string(511, u'a'));
@@ -107,7 +108,8 @@ TEST(Messages, AreOnlyLoggedOnWorkersAndUnderAQuietHost) {
     const MessageOptions threeButtons = {.buttons = MessageButtons::abortRetryIgnore};
     const std::string longText(600, 'a');
     std::thread([&] {
-        EXPECT_EQ(showMessageBox(longText.c_str(), MessageKind::error, threeButtons), MessageResult::notShown);
+        EXPECT_EQ(showMessageBox(longText.c_str(), MessageKind::error, threeButtons),
+                  MessageResult::notShown);
         EXPECT_EQ(showMutableMessage("dropped", &mutes, 0, MessageKind::error), MessageResult::notShown);
         EXPECT_EQ(createProgressWindow(), nullptr);
     }).join();
@@ -134,8 +136,10 @@ TEST(Messages, AreMutedByTheirBit) {
 }
 
 TEST(ProgressReadout, FormatsDurationsInTenths) {
-    const std::pair<int64_t, const char*> cases[] = {
-        {65'300, "00:01:05.3"}, {59'960, "00:01:00.0"}, {3'599'949, "00:59:59.9"}, {90'000'000, "25:00:00.0"}};
+    const std::pair<int64_t, const char*> cases[] = {{65'300, "00:01:05.3"},
+                                                     {59'960, "00:01:00.0"},
+                                                     {3'599'949, "00:59:59.9"},
+                                                     {90'000'000, "25:00:00.0"}};
     for (const auto& [milliseconds, expected] : cases) {
         char text[32];
         formatDuration(milliseconds, text);

@@ -32,13 +32,15 @@ struct Probe final : CIWnd {
 };
 
 HWND createOfClass(const wchar_t* name) {
-    return CreateWindowW(name, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    return CreateWindowW(name, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleW(nullptr),
+                         nullptr);
 }
 
 TEST(Window, OwnsAFactoryMadeObjectAndKeepsTheFirstFactory) {
     const HINSTANCE program = GetModuleHandleW(nullptr);
     ASSERT_TRUE(CIWnd::registerClass(program, L"Probe", Probe::make, nullptr));
-    ASSERT_TRUE(CIWnd::registerClass(program, L"Probe", []() -> CIWnd* { return nullptr; }, nullptr));
+    ASSERT_TRUE(CIWnd::registerClass(
+        program, L"Probe", []() -> CIWnd* { return nullptr; }, nullptr));
     EXPECT_FALSE(CIWnd::registerClass(program, std::wstring(64, L'x').c_str(), Probe::make, nullptr));
 
     test::failEachAllocation([](const test::HeapFault& fault) {

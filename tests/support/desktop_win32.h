@@ -35,7 +35,8 @@ inline std::wstring textOf(HWND window) {
 /// A visible top-level window of this thread with this title or class name, or null.
 inline HWND findShownWindow(const std::wstring& name) {
     for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
-        if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId() || !IsWindowVisible(window)) continue;
+        if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId() || !IsWindowVisible(window))
+            continue;
         wchar_t className[64] = {};
         GetClassNameW(window, className, 64);
         if (textOf(window) == name || className == name) return window;
@@ -45,8 +46,8 @@ inline HWND findShownWindow(const std::wstring& name) {
 
 /// A plain top-level window, such as a host's main window.
 struct MainWindow {
-    const HWND handle = CreateWindowW(L"STATIC", L"", WS_POPUP | WS_VISIBLE, 100, 100, 800, 600, nullptr, nullptr,
-                                      nullptr, nullptr);
+    const HWND handle = CreateWindowW(L"STATIC", L"", WS_POPUP | WS_VISIBLE, 100, 100, 800, 600, nullptr,
+                                      nullptr, nullptr, nullptr);
     ~MainWindow() { DestroyWindow(handle); }
 };
 

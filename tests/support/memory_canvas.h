@@ -28,7 +28,9 @@ public:
     }
 
     /// `row` counts from the top, whatever the flags.
-    ZORUtils::PixelColor at(int column, int row) const { return buffer.at(size_t(row * size().width + column)); }
+    ZORUtils::PixelColor at(int column, int row) const {
+        return buffer.at(size_t(row * size().width + column));
+    }
     int redAt(int column, int row) const { return int(at(column, row) & 0xFF); }
 
     ZORUtils::PixelSize textExtent(const char* text) override { return {7 * int(std::strlen(text)), 16}; }

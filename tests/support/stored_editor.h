@@ -78,7 +78,9 @@ struct StoredEditor final : ZORUtils::EditorWindow {
 
     ZORUtils::PixelSize viewSize() const override { return size; }
     bool isControlKeyHeld() const override { return controlHeld; }
-    void notify(ZORUtils::DiagramEvent event, int index) override { table.hear(editor.diagram(), event, index); }
+    void notify(ZORUtils::DiagramEvent event, int index) override {
+        table.hear(editor.diagram(), event, index);
+    }
     void requestPaint() override { ++paintRequests; }
     void captureMouse() override { captured = true; }
     void releaseMouse() override { captured = false; }
@@ -113,7 +115,8 @@ struct StoredEditor final : ZORUtils::EditorWindow {
         using enum ZORUtils::EditorCommand;
         ZORUtils::PixelPoint at = {random.below(size.width + 20) - 10, random.below(size.height + 20) - 10};
         const bool aimsAtPoint = editor.pointCount() > 0 && random.below(3) > 0;
-        const ZORUtils::PixelPoint target = aimsAtPoint ? editor.pointScreenPos(random.below(editor.pointCount())) : at;
+        const ZORUtils::PixelPoint target =
+            aimsAtPoint ? editor.pointScreenPos(random.below(editor.pointCount())) : at;
         const auto choose = [&](ZORUtils::EditorCommand command, std::string reply = {}) {
             editor.pressRight(target);
             run(command, std::move(reply));
@@ -126,7 +129,9 @@ struct StoredEditor final : ZORUtils::EditorWindow {
         case 3: answer.clear(); return editor.doubleClick(at);
         case 4: return choose(random.below(8) ? deleteSelected : clear);
         case 5: return choose(random.below(2) ? smooth : fitInView);
-        case 6: return choose(editMark, "x=" + std::to_string(editor.getRange(ZORUtils::PlaneAxis::x).max) + " y=0.7");
+        case 6:
+            return choose(editMark,
+                          "x=" + std::to_string(editor.getRange(ZORUtils::PlaneAxis::x).max) + " y=0.7");
         case 7:
         case 8: return editor.endGesture();
         case 9:

@@ -29,14 +29,21 @@ void expectAt(Vec2f actual, float x, float y) {
 /// A segment in the Bernstein form.
 double bernstein(const Bezier& curve, int s, PlaneAxis axis, double t) {
     const double r = 1.0 - t;
-    return r * r * r * curve[s][axis] + 3 * r * r * t * curve[s + 1][axis] + 3 * r * t * t * curve[s + 2][axis] +
-           t * t * t * curve[s + 3][axis];
+    return r * r * r * curve[s][axis] + 3 * r * r * t * curve[s + 1][axis] +
+           3 * r * t * t * curve[s + 2][axis] + t * t * t * curve[s + 3][axis];
 }
 
 TEST(Bezier, EvaluatesTheDefaultCurveWithoutAllocating) {
     const Bezier curve = makeBezier();
-    const Vec2f cases[] = {{0, 0},         {720, 0}, {760.78125f, 0.15625f}, {810, 0.5f}, {859.21875f, 0.84375f},
-                           {900, 1}, {990, 0.5f}, {1080, 0}, {5000, 0}};
+    const Vec2f cases[] = {{0, 0},
+                           {720, 0},
+                           {760.78125f, 0.15625f},
+                           {810, 0.5f},
+                           {859.21875f, 0.84375f},
+                           {900, 1},
+                           {990, 0.5f},
+                           {1080, 0},
+                           {5000, 0}};
     EXPECT_EQ(test::countAllocations([&] {
                   for (const auto [x, y] : cases) EXPECT_NEAR(curve.valueAt(x), y, 1e-5f) << x;
               }),
@@ -171,8 +178,11 @@ TEST(ViewAxis, FitsNarrowAndImpossibleRanges) {
         bool logarithmic;
         ValueRange extent;
         ValueRange shown;
-    } cases[] = {{false, {0, 0}, {-0.1f, 0.1f}}, {false, {-3e38f, 3e38f}, {0, 1}}, {true, {2, 8}, {4.0f / 3, 12}},
-                 {true, {1, 100}, {1, 100}},     {true, {-1, 100}, {1, 10}}};
+    } cases[] = {{false, {0, 0}, {-0.1f, 0.1f}},
+                 {false, {-3e38f, 3e38f}, {0, 1}},
+                 {true, {2, 8}, {4.0f / 3, 12}},
+                 {true, {1, 100}, {1, 100}},
+                 {true, {-1, 100}, {1, 10}}};
     for (const auto& fitted : cases) {
         ViewAxis axis = {.logarithmic = fitted.logarithmic};
         axis.fit(fitted.extent);

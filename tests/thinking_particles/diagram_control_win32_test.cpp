@@ -35,7 +35,9 @@ protected:
         forgetMarkSize();
     }
 
-    static void forgetMarkSize() { RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"software\\kovrasoft\\MP\\DiagramControl"); }
+    static void forgetMarkSize() {
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"software\\kovrasoft\\MP\\DiagramControl");
+    }
 
     static INT_PTR CALLBACK dialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message != WM_NOTIFY || wParam != controlId) return FALSE;
@@ -50,9 +52,10 @@ protected:
         ZorDlgCtor layout;
         layout.setDialog(u"Rollout", {50, 50, 300, 200}, WS_POPUP | WS_VISIBLE);
         dialog = CreateDialogIndirectW(GetModuleHandleW(nullptr),
-                                       reinterpret_cast<const DLGTEMPLATE*>(layout.build().data()), nullptr, dialogProc);
-        control = CreateWindowW(L"DiagramControl", L"", WS_CHILD | WS_VISIBLE | 0x0004, 10, 10, 306, 206, dialog,
-                                HMENU(controlId), GetModuleHandleW(nullptr), nullptr);
+                                       reinterpret_cast<const DLGTEMPLATE*>(layout.build().data()), nullptr,
+                                       dialogProc);
+        control = CreateWindowW(L"DiagramControl", L"", WS_CHILD | WS_VISIBLE | 0x0004, 10, 10, 306, 206,
+                                dialog, HMENU(controlId), GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(CDiagramControl::fromHandle(control), nullptr);
         table.loadInto(editor());
         editor().setRange(PlaneAxis::y, {-0.5f, 1.5f});
@@ -63,7 +66,9 @@ protected:
 
     DiagramEditor& editor() { return CDiagramControl::fromHandle(control)->editor(); }
 
-    POINT toClient(PixelPoint at) const { return {at.x, CIWnd::fromHandle(control)->clientSize().height - 1 - at.y}; }
+    POINT toClient(PixelPoint at) const {
+        return {at.x, CIWnd::fromHandle(control)->clientSize().height - 1 - at.y};
+    }
 
     POINT toScreen(PixelPoint at) const {
         POINT point = toClient(at);
@@ -138,14 +143,13 @@ TEST_F(DiagramControl, AddsTypesAndDeletesAKnot) {
 }
 
 TEST_F(DiagramControl, EndsADragWhateverInterruptsIt) {
-    const std::function<void()> interruptions[] = {
-        [&] { SetCapture(dialog), ReleaseCapture(); },
-        [&] { send(WM_MBUTTONDOWN, {}), send(WM_MBUTTONUP, {}); },
-        [&] {
-            const test::HeldKey alt(VK_MENU);
-            send(WM_RBUTTONDOWN, {});
-        },
-        [&] { DestroyWindow(control); }};
+    const std::function<void()> interruptions[] = {[&] { SetCapture(dialog), ReleaseCapture(); },
+                                                   [&] { send(WM_MBUTTONDOWN, {}), send(WM_MBUTTONUP, {}); },
+                                                   [&] {
+                                                       const test::HeldKey alt(VK_MENU);
+                                                       send(WM_RBUTTONDOWN, {});
+                                                   },
+                                                   [&] { DestroyWindow(control); }};
     for (const auto& interrupt : interruptions) {
         send(WM_MOUSEMOVE, {});
         send(WM_LBUTTONDOWN, editor().pointScreenPos(4));
@@ -159,10 +163,14 @@ TEST_F(DiagramControl, ZoomsWithTheWheelAndWithAlt) {
     const auto span = [&] { return editor().diagram().viewX.scale; };
     send(WM_MOUSEWHEEL, {150, 100}, MAKEWPARAM(0, -WHEEL_DELTA));
     EXPECT_EQ(span(), 450 * 1.125f);
+    // Wine reads the modifier keys afresh from its display when the cursor enters a window.
+    useMouse(0, {150, 100});
+    Sleep(100);
+    test::pumpMessages();
     {
         const test::HeldKey alt(VK_MENU);
         useMouse(MOUSEEVENTF_LEFTDOWN, {150, 100});
-        EXPECT_TRUE(test::pumpUntil([&] { return span() < 400; }));
+        ASSERT_TRUE(test::pumpUntil([&] { return span() < 400; }));
         useMouse(MOUSEEVENTF_LEFTUP, {150, 100});
         EXPECT_EQ(GetCapture(), nullptr);
         useMouse(MOUSEEVENTF_RIGHTDOWN, {150, 100});
@@ -229,7 +237,8 @@ TEST_F(DiagramControl, SavesAndLoadsThroughTheFileDialogs) {
     const auto choose = [&](EditorCommand id, const wchar_t* title) {
         const test::WhenShown user(title, [&](HWND chooser) {
             EXPECT_EQ(GetWindow(chooser, GW_OWNER), dialog);
-            for (const int nameBox : {edt1, cmb13}) SetDlgItemTextW(chooser, nameBox, os::WideText(path.c_str()));
+            for (const int nameBox : {edt1, cmb13})
+                SetDlgItemTextW(chooser, nameBox, os::WideText(path.c_str()));
             PostMessageW(chooser, WM_COMMAND, IDOK, 0);
         });
         command(id);

@@ -49,8 +49,13 @@ TEST(DiagramEditor, DragsAKnotOnlyBeyondThreePixelsAndUpToItsNeighbour) {
     bench.editor.moveMouse({500, 78});
     EXPECT_NEAR(bench.table.points[4].x, 1035, 0.01f);
     bench.editor.endGesture();
-    EXPECT_EQ(takeEvents(bench), (Events{{currentChanged, 4}, {currentChanged, -1}, {currentChanged, 4}, {gestureBegins, 4},
-                                         {pointChanged, 4}, {pointChanged, 4}, {gestureEnds, 4}}));
+    EXPECT_EQ(takeEvents(bench), (Events{{currentChanged, 4},
+                                         {currentChanged, -1},
+                                         {currentChanged, 4},
+                                         {gestureBegins, 4},
+                                         {pointChanged, 4},
+                                         {pointChanged, 4},
+                                         {gestureEnds, 4}}));
 
     selectAlso(bench, {7});
     bench.drag(bench.editor.pointScreenPos(4), bench.editor.pointScreenPos(4) + PixelPoint{100, 0});
@@ -107,8 +112,11 @@ TEST(DiagramEditor, AddsAndDeletesWholeKnotsWithTheirFlags) {
     bench.run(EditorCommand::smooth);
     selectAlso(bench, {10});
     bench.editor.deleteSelected();
-    EXPECT_EQ(takeEvents(bench),
-              (Events{{gestureBegins, 0}, {pointDeleted, 10}, {pointDeleted, 4}, {gestureEnds, 0}, {currentChanged, -1}}));
+    EXPECT_EQ(takeEvents(bench), (Events{{gestureBegins, 0},
+                                         {pointDeleted, 10},
+                                         {pointDeleted, 4},
+                                         {gestureEnds, 0},
+                                         {currentChanged, -1}}));
     EXPECT_TRUE(bench.editor.diagram().curve.isSmooth(4));
 
     selectAlso(bench, {1, 4, 3});
@@ -236,8 +244,12 @@ void expectStored(const StoredEditor& bench) {
 }
 
 TEST(DiagramEditor, AnnouncesEveryChangeOfRandomGestures) {
-    const Flags<Mode> modes[] = {Mode::monotone, Mode::free, Mode::logarithmicX, {Mode::spline, Mode::limitedY},
-                                 {Mode::spline, Mode::passesNeighbours, Mode::monotone}, {Mode::spline, Mode::free}};
+    const Flags<Mode> modes[] = {Mode::monotone,
+                                 Mode::free,
+                                 Mode::logarithmicX,
+                                 {Mode::spline, Mode::limitedY},
+                                 {Mode::spline, Mode::passesNeighbours, Mode::monotone},
+                                 {Mode::spline, Mode::free}};
     test::Random random;
     test::MemoryCanvas canvas(StoredEditor::size);
     for (int round = 0; round < 120 && !HasFailure(); ++round) {
