@@ -10,15 +10,8 @@ namespace {
 
 constexpr int neighbours = 8;
 
-std::vector<Vector> randomPoints(size_t count, uint32_t seed) {
-    test::Random random(seed);
-    std::vector<Vector> points(count);
-    for (Vector& point : points) point = random.point();
-    return points;
-}
-
-const std::vector<Vector> cloud = randomPoints(1'000'000, 1);
-const std::vector<Vector> queries = randomPoints(100'000, 2);
+const std::vector<Vector> cloud = test::Random(1).points(1'000'000);
+const std::vector<Vector> queries = test::Random(2).points(100'000);
 
 struct PointTree : ZorKDTree {
     PointTree() {

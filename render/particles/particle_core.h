@@ -189,12 +189,10 @@ public:
     int32_t cntmulIncNbrs = 6;
 
 private:
-    class Collector;
-
     void buildPointTree(VolumeShader& shader);
     void buildSphereTree(VolumeShader& shader);
 
     OrderedMerge merge;
-    /// The cells that the fog needs along each axis, which may be more than a grid can have.
-    std::array<double, 3> fogCells{};
+    /// The cells that the fog needs, which may be more than a grid can have.
+    double fogCellCount = 0.0;
 };

@@ -3,6 +3,7 @@
 #include "foundation/zorutils/vocabulary.h"
 
 #include <random>
+#include <vector>
 
 namespace test {
 
@@ -21,6 +22,11 @@ public:
     /// In the cube [low, high) on every axis.
     Vector point(float low = 0.0f, float high = 1.0f) {
         return {uniform(low, high), uniform(low, high), uniform(low, high)};
+    }
+    std::vector<Vector> points(size_t count, float low = 0.0f, float high = 1.0f) {
+        std::vector<Vector> cloud(count);
+        for (Vector& each : cloud) each = point(low, high);
+        return cloud;
     }
     /// Uniform over the unit sphere.
     Vector direction() {

@@ -10,6 +10,10 @@ struct Box {
 
     /// The box that holds nothing, ready to be grown.
     static constexpr Box empty() { return {Vector(largeFloat), Vector(-largeFloat)}; }
+    /// The cube that reaches `reach` from `middle` along each axis.
+    static constexpr Box around(const Vector& middle, float reach) {
+        return Box{middle, middle}.widened(reach);
+    }
 
     constexpr bool isEmpty() const { return pmin.x > pmax.x || pmin.y > pmax.y || pmin.z > pmax.z; }
     constexpr Vector size() const { return pmax - pmin; }

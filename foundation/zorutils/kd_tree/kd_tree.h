@@ -27,6 +27,8 @@ public:
     enum class HitKind : int32_t { none = 0, front = 1, back = 2 };
 
     static constexpr int noObject = -1;
+    /// A radius with which `findNearest` searches everywhere.
+    static constexpr float anyDistance = 1e17f;
     /// What `reportProgress` counts up to, at most.
     static constexpr int fullProgress = 65536;
 

@@ -1,0 +1,89 @@
+#include "render/particles/particle_trees.h"
+
+#include "volume/volume_shader.h"
+
+#include <cfloat>
+
+bool ParticleRecordTree::reportProgress(int progress) {
+    return progressShader->progressUpdate(progress, fullProgress);
+}
+
+bool ParticleRecordTree::buildFor(VolumeShader& shader, size_t count, Mode mode) {
+    progressShader = &shader;
+    return build(static_cast<int>(count), mode, Threads::many);
+}
+
+bool ParticlePointTree::buildOver(std::span<const PointRecord> records, float extraSize,
+                                  VolumeShader& shader) {
+    points = records.data();
+    reach = extraSize;
+    return buildFor(shader, records.size(), extraSize == 0.0f ? Mode::points : Mode::boxes);
+}
+
+Box ParticlePointTree::getBBox(int point) const {
+    return Box::around(points[point].position, reach);
+}
+
+float ParticlePointTree::distanceSq(int point, const Vector& from) const {
+    return lengthSqr(points[point].position - from);
+}
+
+bool ParticleSphereTree::buildOver(std::span<const SphereRecord> records,
+                                   std::span<const Vector> recordVelocities, VolumeShader& shader) {
+    spheres = records.data();
+    velocities = recordVelocities;
+    moving = shader.params.motionBlurOn;
+    shutterLength = shader.params.shutterLength;
+    shutterCentre = shader.params.shutterCentre;
+    return buildFor(shader, records.size(), moving ? Mode::transformed : Mode::boxes);
+}
+
+Box ParticleSphereTree::getBBox(int sphere) const {
+    return Box::around(spheres[sphere].position, spheres[sphere].radius);
+}
+
+Transform ParticleSphereTree::getTransform(int sphere) const {
+    // A sphere that moves less than about 3% of its radius in half the shutter is bounded as if at rest.
+    constexpr double leastTravelSq = 0.001;
+
+    const SphereRecord& record = spheres[sphere];
+    const float radius = record.radius;
+    const Vector velocity = velocityOf(sphere);
+    const Vector halfPath = velocity * shutterLength * 0.5f;
+    if (!(lengthSqr(halfPath) > record.radiusSq * leastTravelSq))
+        return {{{radius, 0, 0}, {0, radius, 0}, {0, 0, radius}}, record.position};
+
+    const Vector side = normalize(cross(halfPath, leastAlignedAxis(halfPath)));
+    const Vector up = normalize(cross(side, halfPath));
+    const float travel = length(halfPath);
+    return {{up * radius, side * radius, halfPath * ((travel + radius) / travel)},
+            record.position + velocity * shutterCentre};
+}
+
+ParticleSphereTree::HitKind ParticleSphereTree::intersectObject(int sphere, Ray& ray, float time) const {
+    const SphereRecord& record = spheres[sphere];
+    Vector origin = ray.origin - record.position;
+    if (moving) origin -= velocityOf(sphere) * ((time - 0.5f) * shutterLength + shutterCentre);
+
+    // The cross product, and the pairing of the roots below, stay exact for a small sphere far away.
+    const float a = lengthSqr(ray.direction);
+    const float discriminant = a * record.radiusSq - lengthSqr(cross(origin, ray.direction));
+    if (discriminant < 0.0f) return HitKind::none;
+
+    const float b = dot(origin, ray.direction);
+    const float c = lengthSqr(origin) - record.radiusSq;
+    const bool movesAway = b >= 0.0f;
+    const float q = movesAway ? -b - std::sqrt(discriminant) : std::sqrt(discriminant) - b;
+
+    const float limit = anyHit ? FLT_MAX : ray.tmax;
+    const auto isInRange = [&](float t) { return ray.tmin < t && t < limit; };
+    if (const float entry = movesAway ? q / a : c / q; isInRange(entry)) {
+        if (entry >= ray.tmax) return HitKind::none;
+        ray.tmax = entry;
+        return HitKind::front;
+    }
+    const float exit = movesAway ? c / q : q / a;
+    if (!isInRange(exit)) return HitKind::none;
+    ray.tmax = exit;
+    return HitKind::back;
+}
