@@ -24,7 +24,8 @@ void traceImages(benchmark::State& state, Trace trace) {
     for (auto _ : state)
         for (int y = 0; y < imageSize; ++y)
             for (int x = 0; x < imageSize; ++x)
-                benchmark::DoNotOptimize(trace(normalize(Vector(x + 0.5f, y + 0.5f, 0.0f) / imageSize - eye)));
+                benchmark::DoNotOptimize(
+                    trace(normalize(Vector(x + 0.5f, y + 0.5f, 0.0f) / imageSize - eye)));
 }
 
 struct SphereScene : test::ParticleScene {
@@ -38,8 +39,9 @@ struct SphereScene : test::ParticleScene {
 struct YardstickScene {
     YardstickScene() {
         const RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_SPHERE_POINT);
-        auto* vertex = static_cast<PointRecord*>(rtcSetNewGeometryBuffer(
-            geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT4, sizeof(PointRecord), sphereCentres().size()));
+        auto* vertex = static_cast<PointRecord*>(
+            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT4,
+                                    sizeof(PointRecord), sphereCentres().size()));
         for (const Vector& centre : sphereCentres()) *vertex++ = {centre, sphereRadius};
         rtcCommitGeometry(geometry);
         rtcAttachGeometry(scene, geometry);
@@ -55,7 +57,8 @@ struct YardstickScene {
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
         RTCRayHit query{};
-        query.ray = {eye.x, eye.y, eye.z, 0.0f, direction.x, direction.y, direction.z, 0.0f, largeFloat, ~0u, 0, 0};
+        query.ray = {eye.x,       eye.y, eye.z,      0.0f, direction.x, direction.y,
+                     direction.z, 0.0f,  largeFloat, ~0u,  0,           0};
         query.hit.geomID = query.hit.primID = RTC_INVALID_GEOMETRY_ID;
         rtcIntersect1(scene, &context, &query);
         return query.hit.primID;

@@ -57,7 +57,8 @@ private:
         return true;
     }
 
-    bool positionsReady = false, sizesReady = false, velocitiesReady = false, idsReady = false, agesReady = false;
+    bool positionsReady = false, sizesReady = false, velocitiesReady = false, idsReady = false,
+         agesReady = false;
 };
 
 /// The particle core with a shader of its own, driven as the host binding drives it. More than one job needs

@@ -23,7 +23,9 @@ std::map<int, double> optimizeByBruteForce(const MemoryParticleReader& foam) {
     }
 
     std::vector<double> weights(count), sums(count);
-    const auto pull = [&](int i, double target, double weight) { weights[i] += weight, sums[i] += target * weight; };
+    const auto pull = [&](int i, double target, double weight) {
+        weights[i] += weight, sums[i] += target * weight;
+    };
     for (const auto& [i, large] : radii) {
         pull(i, large, sqr(large));
         for (const auto& [j, small] : radii) {

@@ -58,7 +58,8 @@ class Collection : public testing::Test {
 using Multiplication = Collection;
 
 TEST_F(Collection, KeepsTheSameIdsInWhateverOrderTheyCome) {
-    static_assert(particleHash(0) == 3429651764u && particleHash(1) == 4047108001u && particleHash(2) == 369596942u);
+    static_assert(particleHash(0) == 3429651764u && particleHash(1) == 4047108001u &&
+                  particleHash(2) == 369596942u);
     MemoryParticleReader system(row(100'000));
     system.ids.resize(100'000);
     std::iota(system.ids.rbegin(), system.ids.rend(), 0);
@@ -102,9 +103,13 @@ TEST_F(Collection, WorksOutSizesAndDropsUnusableParticles) {
     const Case cases[] = {
         {"as read", [](ParticleScene&) {}, {1, 2, 3}},
         {"scaled", [](ParticleScene& s) { s.settings.szmul = 2, s.settings.szadd = -2; }, {2, 4}},
-        {"ignored", [](ParticleScene& s) { s.settings.ignoresize = true, s.settings.szmul = 5; }, {5, 5, 5, 5, 5}},
+        {"ignored",
+         [](ParticleScene& s) { s.settings.ignoresize = true, s.settings.szmul = 5; },
+         {5, 5, 5, 5, 5}},
         {"by age", [](ParticleScene& s) { s.settings.sizeByAge = true; }, {10, 40, 90}},
-        {"small", [](ParticleScene& s) { s.settings.szlimit = 2, s.flags = ParticleFlag::keepSmall; }, {1, 2}},
+        {"small",
+         [](ParticleScene& s) { s.settings.szlimit = 2, s.flags = ParticleFlag::keepSmall; },
+         {1, 2}},
         {"large", [](ParticleScene& s) { s.settings.szlimit = 2, s.flags = ParticleFlag::keepLarge; }, {3}},
         {"listed", [](ParticleScene& s) { s.settings.particleIndexList = picked; }, {3, 1}},
     };
@@ -136,7 +141,8 @@ TEST_F(Collection, VariesSizesAndWeightsById) {
     }
     // The square of a uniform number has the mean 1/3.
     EXPECT_NEAR(sum / 2000, 2.0, 0.06);
-    EXPECT_NEAR(scene.spheres[2002].weight / scene.spheres[2002].radius, 1.0 + 369596942 / 4294967296.0, 1e-6);
+    EXPECT_NEAR(scene.spheres[2002].weight / scene.spheres[2002].radius, 1.0 + 369596942 / 4294967296.0,
+                1e-6);
 }
 
 TEST_F(Collection, SpreadsAFastPointOverTheShutter) {
@@ -196,7 +202,8 @@ TEST_F(Collection, DisplacesSpheresAndRemembersTheWayBack) {
         sampler.displacementOn = on;
         MemoryParticleReader system(row(2));
         ParticleScene scene(ParticleMode::spheres);
-        scene.settings = {.displacementSampler = &sampler, .particleIndexList = {}, .offset = {5, 0, 0}, .vertoffs = 0.5f};
+        scene.settings = {
+            .displacementSampler = &sampler, .particleIndexList = {}, .offset = {5, 0, 0}, .vertoffs = 0.5f};
         scene.collect(system);
         ASSERT_EQ(scene.displacementOffsets.count(), 2);
         EXPECT_EQ(scene.spheres[1].position, Vector(-4, 0, on ? 6.5f : 0.5f));
@@ -205,9 +212,11 @@ TEST_F(Collection, DisplacesSpheresAndRemembersTheWayBack) {
 }
 
 TEST_F(Collection, KeepsOneSideOfTheLiquid) {
-    const auto frame = test::makeFrame({8, 8, 8}, {{GridChannels::ChT, [](const Vector& p) { return p.x < 4; }}});
+    const auto frame =
+        test::makeFrame({8, 8, 8}, {{GridChannels::ChT, [](const Vector& p) { return p.x < 4; }}});
     VolumeShader liquid;
-    for (const auto& [flag, keptX] : {std::pair{ParticleFlag::dropInsideLiquid, 6}, {ParticleFlag::dropOutsideLiquid, 2}}) {
+    for (const auto& [flag, keptX] :
+         {std::pair{ParticleFlag::dropInsideLiquid, 6}, {ParticleFlag::dropOutsideLiquid, 2}}) {
         MemoryParticleReader system({{2, 4, 4}, {6, 4, 4}});
         ParticleScene scene(ParticleMode::points);
         scene.flags = flag;
@@ -237,7 +246,8 @@ TEST_F(Collection, FogHasNoChannelsAndNamesAreExact) {
     MemoryParticleReader system(row(2));
     ParticleScene scene(ParticleMode::bubbles);
     scene.collect(system);
-    EXPECT_FALSE(scene.hasChannel("velocities") || scene.hasChannel("Radii") || scene.getChannel("Radii", nullptr));
+    EXPECT_FALSE(scene.hasChannel("velocities") || scene.hasChannel("Radii") ||
+                 scene.getChannel("Radii", nullptr));
     scene.mode = ParticleMode::fog;
     EXPECT_EQ(scene.getParticleCount(), 0);
     EXPECT_FALSE(scene.hasChannel("positions") || scene.getChannel("positions", nullptr));
@@ -250,8 +260,12 @@ TEST_F(Multiplication, AddsTheShareThatTheIdsChoose) {
         int neighbours;
         int expected;
     };
-    for (const Case c : {Case{100'000, 1.5f, 2, 150'054}, {1000, 3, 6, 3000}, {1, 3, 6, 1}, {10, 3, 1, 10},
-                         {10, 3, -5, 10}, {10, 3, INT32_MAX, 30}}) {
+    for (const Case c : {Case{100'000, 1.5f, 2, 150'054},
+                         {1000, 3, 6, 3000},
+                         {1, 3, 6, 1},
+                         {10, 3, 1, 10},
+                         {10, 3, -5, 10},
+                         {10, 3, INT32_MAX, 30}}) {
         MemoryParticleReader system(row(c.particles));
         ParticleScene scene(ParticleMode::points, 4);
         scene.cntmulIncNbrs = c.neighbours;
@@ -305,7 +319,8 @@ TEST_F(Multiplication, ConvexChildrenStayInTheTriangleAndCopyACorner) {
         ASSERT_NEAR(child.x + child.y + child.z, 1.0f, 1e-5f);
         ASSERT_GT(minComponent(child), 0.0f);
     }
-    EXPECT_EQ(std::set(scene.rawSizes.begin() + 3, scene.rawSizes.begin() + 52), (std::set{1.0f, 2.0f, 4.0f}));
+    EXPECT_EQ(std::set(scene.rawSizes.begin() + 3, scene.rawSizes.begin() + 52),
+              (std::set{1.0f, 2.0f, 4.0f}));
 }
 
 TEST_F(Multiplication, CoincidentParticlesPassOnTheirOwnValues) {
@@ -340,12 +355,9 @@ bool buildFrame(ParticleScene& scene) {
     scene.shader.params.shutterLength = 1.0f;
     scene.settings = {.particleIndexList = {}, .szmul = 5.0f, .mbstep = 0.1f, .mblimit = 4};
     const std::function<void()> passes[] = {
-        [&] { scene.collect(system, toRaw); },
-        [&] { scene.collect(system, toRaw); },
-        [&] { scene.multiplyCount(2.0f, nullptr); },
-        [&] { scene.transferRaw(); },
-        [&] { scene.optimizeSizes(nullptr); },
-        [&] { scene.buildParticleTree(scene.shader); },
+        [&] { scene.collect(system, toRaw); },       [&] { scene.collect(system, toRaw); },
+        [&] { scene.multiplyCount(2.0f, nullptr); }, [&] { scene.transferRaw(); },
+        [&] { scene.optimizeSizes(nullptr); },       [&] { scene.buildParticleTree(scene.shader); },
     };
     return std::ranges::all_of(passes, [&](const auto& pass) { return pass(), !scene.abortRequested(); });
 }

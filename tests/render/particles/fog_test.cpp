@@ -15,7 +15,8 @@ using test::MemoryParticleReader;
 struct Fog : test::ParticleScene {
     Fog() : ParticleScene(ParticleMode::fog) { shader.flags.set(ShaderFlag::identityTransforms); }
 
-    bool build(MemoryParticleReader system, float voxelSize = 1.25f, const Box& box = {Vector(0.0f), Vector(7.0f)}) {
+    bool build(MemoryParticleReader system, float voxelSize = 1.25f,
+               const Box& box = {Vector(0.0f), Vector(7.0f)}) {
         collect(system, CollectionPass::readerToRaw);
         if (abortRequested()) return false;
         bounds = box;
@@ -24,7 +25,9 @@ struct Fog : test::ParticleScene {
     }
 
     float at(const Vec3i& cell) const { return fogDensity.data->cells[shader.resolution.indexOf(cell)]; }
-    float sum() const { return std::accumulate(fogDensity.data->cells.begin(), fogDensity.data->cells.end(), 0.0f); }
+    float sum() const {
+        return std::accumulate(fogDensity.data->cells.begin(), fogDensity.data->cells.end(), 0.0f);
+    }
 };
 
 MemoryParticleReader particleAt(const Vector& position, size_t copies = 1) {
@@ -66,7 +69,8 @@ TEST(ParticleFog, AMovingParticleIsTheMeanOfRestingOnesAlongItsPath) {
     for (const auto& [travel, samples] : {std::pair{3.5f, 4}, {64.0f, 64}}) {
         MemoryParticleReader moving = particleAt({3, 4, 4}, 4), resting;
         moving.velocities = {{travel, 0, 0}, Vector(HUGE_VALF), Vector(NAN), Vector(1e12f)};
-        for (int i = 0; i < samples; ++i) resting.positions.push_back({3 - travel / 4 + i * travel / samples, 4, 4});
+        for (int i = 0; i < samples; ++i)
+            resting.positions.push_back({3 - travel / 4 + i * travel / samples, 4, 4});
         resting.sizes.assign(samples, 1.25f);
 
         Fog blurred, reference;
@@ -85,12 +89,14 @@ TEST(ParticleFog, AMovingParticleIsTheMeanOfRestingOnesAlongItsPath) {
 }
 
 TEST(ParticleFog, AGridThatCannotExistIsReportedAsTooLarge) {
-    const std::pair<float, float> cases[] = {{0, 7}, {-1, 7}, {NAN, 7}, {1e-30f, 7}, {1e-7f, 7}, {1, HUGE_VALF}};
+    const std::pair<float, float> cases[] = {{0, 7},      {-1, 7},    {NAN, 7},
+                                             {1e-30f, 7}, {1e-7f, 7}, {1, HUGE_VALF}};
     for (const auto& [voxelSize, extent] : cases) {
         test::RecordingProgress progress;
         Fog fog;
         fog.callback = &progress;
-        EXPECT_FALSE(fog.build(particleAt({4, 4, 4}), voxelSize, {Vector(0.0f), Vector(extent)})) << voxelSize;
+        EXPECT_FALSE(fog.build(particleAt({4, 4, 4}), voxelSize, {Vector(0.0f), Vector(extent)}))
+            << voxelSize;
         ASSERT_EQ(progress.messages.size(), 2u);
         EXPECT_EQ(progress.messages[1].first, MessageLevel::error);
         EXPECT_TRUE(progress.messages[1].second.starts_with("Particle Shader %s%n - Insufficient Memory!"));

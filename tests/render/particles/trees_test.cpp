@@ -110,7 +110,8 @@ TEST(PointTree, GivesTheShaderTheSpacingOfThePoints) {
             EXPECT_FLOAT_EQ(scene.shader.params.rendStep, step);
             EXPECT_FLOAT_EQ(scene.shader.params.rendShadStep, 2.0f * step);
             const Box tight = Box{positions.front(), positions.back()}.widened(extraSize);
-            EXPECT_TRUE(test::isNear(scene.shader.gridBox.pmax, tight.pmax + Vector(0.001f * length(tight.size())), 1e-4f));
+            EXPECT_TRUE(test::isNear(scene.shader.gridBox.pmax,
+                                     tight.pmax + Vector(0.001f * length(tight.size())), 1e-4f));
             ASSERT_EQ(scene.pointLightRefs.count(), scene.points.count());
             EXPECT_EQ(scene.pointLightRefs.last().get(), LightPointRef::none);
             EXPECT_EQ(scene.steps.direct, 0u);
