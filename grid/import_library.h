@@ -19,7 +19,7 @@ class ThreadManager;
 ///
 /// A grid that stays inside the OpenVDB library is named by a handle and an index within it. Its
 /// cells are numbered like those of a dense grid of the frame's resolution. Any number of threads
-/// may read a grid at once, or write different cells of it.
+/// may read a grid at once; only their walks write to it concurrently.
 namespace GridImportLibrary {
 extern "C" {
 

@@ -6,6 +6,10 @@
 /// takes the number of cells, at least 1, and stays within them for any coordinate.
 namespace SamplerAxis {
 
+constexpr bool wraps(uint32_t wrapMask, int axis) {
+    return (wrapMask >> axis & 1) != 0;
+}
+
 inline int32_t nearest(float x, int32_t n) {
     const auto cell = static_cast<int64_t>(clampOrLow(x + 0.5f, 0.0f, static_cast<float>(n)));
     return static_cast<int32_t>(std::min<int64_t>(cell, n - 1));

@@ -1,7 +1,5 @@
 #include "cache/process/half_grid.h"
 
-#include <atomic>
-
 namespace ParticlesToGrid {
 namespace {
 
@@ -31,15 +29,12 @@ void HalfGrid::insert(int32_t particle) {
     if (!resolution.holds(halfCell)) return;
 
     VoxelFLIP& voxel = voxels[resolution.indexOf(halfCell)];
-    const std::atomic_ref lock(voxel.lockWord);
-    while (lock.exchange(1, std::memory_order_acquire) != 0) {
-    }
+    const RuxUtils::SpinLock::Scope locked(voxel.lock);
     int32_t* link = &voxel.head;
     while (*link > particle) link = &next[*link];
     next[particle] = *link;
     *link = particle;
     ++voxel.count;
-    lock.store(0, std::memory_order_release);
 }
 
 } // namespace ParticlesToGrid

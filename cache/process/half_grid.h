@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ruxutils/spin_lock.h"
 #include "foundation/zorutils/array.h"
 #include "foundation/zorutils/parallel.h"
 #include "foundation/zorutils/vocabulary.h"
@@ -14,7 +15,7 @@ struct VoxelFLIP {
 
     int32_t head = noParticle;
     int32_t count = 0;
-    int32_t lockWord = 0;
+    RuxUtils::SpinLock lock;
 };
 
 /// Child 0 to 7 of a half cell lies this far from its first.

@@ -72,7 +72,7 @@ public:
     /// False when memory runs out.
     bool prepare() {
         setupThreads(allThreads);
-        splitRange(std::max(grid.res.z - 2, 0));
+        splitRange(interiorLayers());
         return gradients.setExactSize(grid.res.cellCount()) && jobStarts.setExactSize(jobCount());
     }
 
@@ -94,19 +94,20 @@ public:
         if (!smoothed.setExactSize(assignOutputRanges(threshold))) return false;
         runEach(nullptr, [&](Job& job) {
             float* out = smoothed.data() + jobStarts[job.index];
-            forEachEdgeCell(job, threshold, [&](int64_t index, const Vec3i& cell) {
+            forEachEdgeCell(job.begin, job.end, threshold, [&](int64_t index, const Vec3i& cell) {
                 *out++ = smoothedValue(index, cell, threshold);
             });
         });
-        runEach(nullptr, [&](Job& job) {
-            const float* in = smoothed.data() + jobStarts[job.index];
-            forEachEdgeCell(job, threshold,
-                            [&](int64_t index, const Vec3i&) { grid.setValueAt(index, *in++); });
-        });
+        // On this thread alone: a write may change the structure of a library's sparse grid.
+        const float* in = smoothed.data();
+        forEachEdgeCell(0, interiorLayers(), threshold,
+                        [&](int64_t index, const Vec3i&) { grid.setValueAt(index, *in++); });
         return true;
     }
 
 private:
+    int64_t interiorLayers() const { return std::max(grid.res.z - 2, 0); }
+
     template <typename Visit>
     void forEachInteriorCell(int64_t z, Visit visit) const {
         for (Vec3i cell{1, 1, static_cast<int32_t>(z)}; cell.y < grid.res.y - 1; ++cell.y) {
@@ -114,9 +115,10 @@ private:
         }
     }
 
+    /// Over the interior layers [begin, end), counted from the first of them.
     template <typename Visit>
-    void forEachEdgeCell(const Job& job, float threshold, Visit visit) const {
-        for (int64_t layer = job.begin; layer < job.end; ++layer) {
+    void forEachEdgeCell(int64_t begin, int64_t end, float threshold, Visit visit) const {
+        for (int64_t layer = begin; layer < end; ++layer) {
             forEachInteriorCell(layer + 1, [&](int64_t index, const Vec3i& cell) {
                 if (gradients[index] >= threshold) visit(index, cell);
             });
@@ -127,7 +129,7 @@ private:
     int64_t assignOutputRanges(float threshold) {
         runEach(nullptr, [&](Job& job) {
             int64_t count = 0;
-            forEachEdgeCell(job, threshold, [&](int64_t, const Vec3i&) { ++count; });
+            forEachEdgeCell(job.begin, job.end, threshold, [&](int64_t, const Vec3i&) { ++count; });
             jobStarts[job.index] = count;
         });
         int64_t total = 0;

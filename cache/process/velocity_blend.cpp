@@ -2,6 +2,7 @@
 
 #include "foundation/zorutils/new_array.h"
 #include "grid/cell_range.h"
+#include "grid/cell_strides.h"
 
 #include <optional>
 
@@ -16,11 +17,11 @@ std::optional<Vec3i> findCell(const BlendSource& source, const Vector& p) {
 /// Forward differences; 0 along an axis on which `cell` is the last.
 Vector gradientAt(const GridChannelData<float>& grid, const Vec3i& cell) {
     const int64_t index = grid.res.indexOf(cell);
-    const int64_t stride[3] = {1, grid.res.x, int64_t{grid.res.x} * grid.res.y};
     const float value = grid.valueAt(index);
     Vector gradient{};
     for (int axis = 0; axis < 3; ++axis) {
-        if (cell[axis] < grid.res[axis] - 1) gradient[axis] = grid.valueAt(index + stride[axis]) - value;
+        if (cell[axis] < grid.res[axis] - 1)
+            gradient[axis] = grid.valueAt(index + strideOf(grid.res, axis)) - value;
     }
     return gradient;
 }
