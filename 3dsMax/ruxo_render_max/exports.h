@@ -10,11 +10,14 @@ class AtmosphericVolumes;
 class FrameDataArray;
 class INode;
 class IVolumeShader3dsMax;
+class MesherCamera;
 class Object;
 class RenderProgressHelper;
 class ShadeContext;
 class SimulatorRecord;
+class ViewExp;
 class VolumeShader;
+struct MesherCameraSetup;
 struct SharedGlobals;
 struct UIThreadRecord;
 
@@ -58,6 +61,13 @@ bool atmosVolumeShadeRuxo(AtmosphericVolumes* volumes, ShadeContext* context, co
                           const Point3* p1, Color* opacity, Color* color);
 /// Tells the volume tree how many steps a ray may take, and warns when they are too few for the instances.
 void setVolumeInstanceTreeMaxTransp(SimulatorRecord* simulator);
+
+// The ocean mesher.
+
+/// A camera that sees the scene as the renderer will from `cameraNode`, or without one from `viewport`. Its
+/// image is 100 pixels wide unless `keepResolution` is set. The caller deletes it. Null when the node holds no
+/// camera, or memory runs out.
+MesherCamera* createOceanCameraForRuxo(INode* cameraNode, ViewExp* viewport, Ticks time, const MesherCameraSetup* setup, bool keepResolution, bool useRendererOutputSize);
 
 // Questions to the renderer. Without it they give false, or leave their output as it is.
 

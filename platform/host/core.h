@@ -14,6 +14,21 @@ protected:
     ~ColorManager() = default;
 };
 
+/// The size of the image that the host's render settings ask for.
+struct RendParams {
+    int32_t width = 640, height = 480;
+};
+
+/// Visits the nodes of a scene.
+class ITreeEnumProc {
+public:
+    enum class Next : int32_t { proceed = 0, abort = 2 };
+    virtual Next callback(INode* node) = 0;
+
+protected:
+    ~ITreeEnumProc() = default;
+};
+
 /// The host's core interface: the open scene and the application around it.
 class HostCore {
 public:
@@ -23,6 +38,9 @@ public:
 
     /// Null without one; `createDefault` then asks the host to make its default renderer, if it has any.
     virtual HostRenderer* currentRenderer(bool createDefault = false) = 0;
+    virtual RendParams renderParams() const = 0;
+    /// A rendered pixel's width over its height.
+    virtual float renderPixelAspect() const = 0;
 
     /// Looks a class up in the class directory. Null for an unknown one.
     virtual ClassDesc2* findClass(SuperClassId superClass, ClassId classId) const = 0;
@@ -36,6 +54,7 @@ public:
     virtual int sceneObjectCount() const = 0;
     virtual ReferenceTarget* sceneObject(int index) const = 0;
     virtual INode* nodeByHandle(uint32_t handle) const = 0;
+    virtual void enumerateNodes(ITreeEnumProc& visitor) const = 0;
 
     /// Whether the host runs without dialogs.
     virtual bool isQuiet() const = 0;

@@ -73,6 +73,11 @@ INode* Scene::CreateObjectNode(Object* object) {
     return newNode(u"Object", object);
 }
 
+void Scene::enumerateNodes(ITreeEnumProc& visitor) const {
+    for (INode* node : nodes)
+        if (visitor.callback(node) == ITreeEnumProc::Next::abort) return;
+}
+
 INode* Scene::nodeByHandle(uint32_t handle) const {
     const auto found = std::ranges::find(nodes, handle, &INode::handle);
     return found == nodes.end() ? nullptr : *found;

@@ -33,6 +33,8 @@ public:
     Ticks ticksPerFrame() const override { return frameLength; }
     Interval animationRange() const override { return range; }
     HostRenderer* currentRenderer(bool) override { return renderer; }
+    RendParams renderParams() const override { return output; }
+    float renderPixelAspect() const override { return pixelAspect; }
 
     ClassDesc2* findClass(SuperClassId superClass, ClassId classId) const override;
     Animatable* CreateInstance(SuperClassId superClass, ClassId classId) override;
@@ -42,6 +44,7 @@ public:
     int sceneObjectCount() const override { return static_cast<int>(sceneObjects.size()); }
     ReferenceTarget* sceneObject(int index) const override { return sceneObjects.at(index); }
     INode* nodeByHandle(uint32_t handle) const override;
+    void enumerateNodes(ITreeEnumProc& visitor) const override;
 
     bool isQuiet() const override { return quiet; }
     void* mainWindow() const override { return window; }
@@ -50,6 +53,8 @@ public:
     Ticks time = 0;
     Ticks frameLength = 160;
     Interval range{0, 100 * 160};
+    RendParams output;
+    float pixelAspect = 1.0f;
     bool quiet = true;
     void* window = nullptr;
     const ColorManager* theme = nullptr;
