@@ -65,9 +65,11 @@ void setVolumeInstanceTreeMaxTransp(SimulatorRecord* simulator);
 // The ocean mesher.
 
 /// A camera that sees the scene as the renderer will from `cameraNode`, or without one from `viewport`. Its
-/// image is 100 pixels wide unless `keepResolution` is set. The caller deletes it. Null when the node holds no
-/// camera, or memory runs out.
-MesherCamera* createOceanCameraForRuxo(INode* cameraNode, ViewExp* viewport, Ticks time, const MesherCameraSetup* setup, bool keepResolution, bool useRendererOutputSize);
+/// image is 100 pixels wide unless `keepResolution` is set. The caller deletes it. Null when the node holds
+/// no camera, or memory runs out.
+MesherCamera* createOceanCameraForRuxo(INode* cameraNode, ViewExp* viewport, Ticks time,
+                                       const MesherCameraSetup* setup, bool keepResolution,
+                                       bool useRendererOutputSize);
 
 // Questions to the renderer. Without it they give false, or leave their output as it is.
 

@@ -17,7 +17,8 @@ struct MesherCameraSetup {
     int32_t upAxis = 2;
     Transform worldToMesher = Transform::identity();
 };
-static_assert(offsetof(MesherCameraSetup, marginFraction) == 76 && offsetof(MesherCameraSetup, upAxis) == 148);
+static_assert(offsetof(MesherCameraSetup, marginFraction) == 76 &&
+              offsetof(MesherCameraSetup, upAxis) == 148);
 static_assert(offsetof(MesherCameraSetup, worldToMesher) == 152 && sizeof(MesherCameraSetup) == 200);
 
 /// Where a camera stands and how it is turned. The axes need be neither of length 1 nor at right angles.

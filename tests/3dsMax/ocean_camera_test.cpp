@@ -18,10 +18,13 @@ namespace {
 using CameraPtr = std::unique_ptr<MesherCamera>;
 using CameraWithParams = WithParams<standin::Camera<>>;
 
-constexpr ClassId domeId{0x1D04418D, 0x4E486C84}, physicalId{0x405E3FEE, 0x4F6513BE}, stereoId{0x778103A1, 0x3B985164};
+constexpr ClassId domeId{0x1D04418D, 0x4E486C84}, physicalId{0x405E3FEE, 0x4F6513BE},
+    stereoId{0x778103A1, 0x3B985164};
 constexpr Transform lookingDown = Transform::translation({0, 0, 10});
 
-Transform pitchedUp(float angle) { return Transform::rotation({1, 0, 0}, angle).then(lookingDown); }
+Transform pitchedUp(float angle) {
+    return Transform::rotation({1, 0, 0}, angle).then(lookingDown);
+}
 
 Vector hitOf(const MesherCamera& camera, float x, float y) {
     Vector point(NAN);
@@ -29,21 +32,24 @@ Vector hitOf(const MesherCamera& camera, float x, float y) {
     return point;
 }
 
-Vector sizeOf(const CameraPtr& camera) { return Vec3i(camera->description.width, camera->description.height, 0).toVector(); }
+Vector sizeOf(const CameraPtr& camera) {
+    return Vec3i(camera->description.width, camera->description.height, 0).toVector();
+}
 
 /// A 1920 x 1080 render, asked through the loaded library.
 class OceanCamera : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(library.load(test::programPath(std::string("zorvane_ruxo") + os::moduleSuffix).c_str()));
-        createOceanCamera = library.FIND<decltype(createOceanCameraForRuxo)>("createOceanCameraForRuxo");
+        createOceanCamera =
+            os::findFunction<decltype(createOceanCameraForRuxo)>(library.get(), "createOceanCameraForRuxo");
         ASSERT_TRUE(createOceanCamera);
         scene.output = {1920, 1080};
         scene.renderer = &renderer;
     }
 
     CameraPtr through(Object& camera, const Transform& placement = lookingDown, bool keepResolution = false) {
-        return CameraPtr(createOceanCamera(&scene.addNode(u"Camera", &camera, placement), nullptr, 0, &setup, keepResolution, true));
+        return CameraPtr(createOceanCamera(&scene.addNode(u"Camera", &camera, placement), nullptr, 0, &setup,
+                                           keepResolution, true));
     }
     CameraPtr through(standin::Viewport& viewport) {
         viewport.placement = lookingDown;
@@ -59,7 +65,8 @@ protected:
         std::map<std::u16string, int> values(changes.begin(), changes.end());
         values.insert({u"enabled", 1});
         auto& stereo = scene.make<WithParams<Object>>(stereoId);
-        for (const char16_t* name : {u"enabled", u"view", u"adjust_resolution", u"focus_method", u"specify_focus", u"output_layout", u"interocular_method"})
+        for (const char16_t* name : {u"enabled", u"view", u"adjust_resolution", u"focus_method",
+                                     u"specify_focus", u"output_layout", u"interocular_method"})
             stereo.params.addInt(name, values[name]);
         stereo.params.addFloat(u"eye_distance", 6);
         if (stereoNode) scene.remove(*stereoNode);
@@ -67,7 +74,9 @@ protected:
         return stereo.params;
     }
 
-    os::Module library;
+    const std::unique_ptr<void, void (*)(os::ModuleHandle)> library{
+        os::loadModule(test::programPath(std::string("zorvane_ruxo.") + os::moduleSuffix).c_str()),
+        os::freeModule};
     decltype(createOceanCameraForRuxo)* createOceanCamera = nullptr;
     standin::Scene scene;
     WithParams<HostRenderer>& renderer = scene.make<WithParams<HostRenderer>>(ClassId{1, 1});
@@ -87,7 +96,9 @@ TEST_F(OceanCamera, PixelsMeetThePlaneWhereGeometrySays) {
     EXPECT_TRUE(isNear(hitOf(*standard, 0, 0), {-10, 5.6f, 0}, 1e-4f));
     EXPECT_TRUE(isNear(standard->worldToScreen({1, 0, 12}), {75, 28, -2}, 1e-3f));
 
-    const float diagonal = 10 * std::tan(pi / 2 * 0.56f * 0.5f);
+    // The vertical angle keeps the render's own ratio, not that of the 100 x 56 image.
+    const float fovV = pi / 2 * 1080 / 1920;
+    const float topEdge = 10 * std::tan(fovV / 2);
     struct Case {
         int type;
         float fov, x, y;
@@ -96,14 +107,14 @@ TEST_F(OceanCamera, PixelsMeetThePlaneWhereGeometrySays) {
     for (const auto& [type, fov, x, y, hit] : {
              Case{11, pi / 2, 100, 28, {10, 0, 0}},
              {1, pi, 75, 28, {10, 0, 0}},
-             {2, pi / 2, 50, 0, {0, 0.56f * diagonal, 0}},
+             {2, pi / 2, 50, 0, {0, 0.56f * topEdge, 0}},
              {2, pi / 2, 0, 28, {-10, 0, 0}},
-             {3, pi / 2, 100, 0, {10, 0.56f * 90 / 2, 0}},
+             {3, pi / 2, 100, 0, {10, toDegrees(fovV) / 2, 0}},
              {4, 1, 75, 50, {10, 0, 0}},
              {5, pi / 4, 50, 28, {0, 0, 0}},
-             {6, pi / 2, 50, 0, {0, 10 * std::tan(std::asin(0.56f * 0.56f * pi / 4)), 0}},
+             {6, pi / 2, 50, 0, {0, 10 * std::tan(std::asin(0.56f * fovV / 2)), 0}},
              {7, pi / 2, 100, 0, {1800, 1008, 0}},
-             {9, pi / 2, 50, 0, {0, diagonal, 0}},
+             {9, pi / 2, 50, 0, {0, topEdge, 0}},
              {10, 1, 84, 42, {0, 10, 0}},
          }) {
         EXPECT_TRUE(isNear(hitOf(*ofType(type, fov), x, y), hit, 2e-3f)) << "type " << type;
@@ -116,7 +127,8 @@ TEST_F(OceanCamera, ApproximatorsFollowTheirRules) {
     const Vector right(10, 0, 0), raised(0, 2.5f, 0);
     EXPECT_NEAR(ofType(2, pi)->worldToScreen(right).x, 75, 1e-3f);
     EXPECT_NEAR(ofType(2, pi)->worldToScreen(raised).y, 14, 1e-3f);
-    EXPECT_NEAR(ofType(3, pi / 2)->worldToScreen(raised).y, 28 - 56 * std::sin(std::atan(0.25f)) / 50.4f, 1e-3f);
+    EXPECT_NEAR(ofType(3, pi / 2)->worldToScreen(raised).y, 28 - 56 * std::sin(std::atan(0.25f)) / 50.625f,
+                1e-3f);
     EXPECT_NEAR(ofType(5, pi / 3)->worldToScreen(right).x, 100, 1e-3f);
     EXPECT_TRUE(isNear(ofType(6, pi)->worldToScreen(right), {75, 28, std::sqrt(200.0f)}, 1e-3f));
 }
@@ -131,20 +143,25 @@ TEST_F(OceanCamera, PointsReturnToTheirPixelsInAnyMesherSpace) {
         setup.worldToMesher = Transform::scaling(scale).then(turned);
         scene.pixelAspect = scale.x == 2 ? 2.0f : 1.0f;
         const Transform aim = pitchedUp(0.2f);
-        const CameraPtr cameras[] = {ofType(1, 2 * pi, aim), ofType(7, 0.01f, aim), ofType(8, 1, aim), ofType(0, 1, aim), through(physical, aim), through(dome, aim)};
+        const CameraPtr cameras[] = {ofType(1, 2 * pi, aim), ofType(7, 0.01f, aim),  ofType(8, 1, aim),
+                                     ofType(0, 1, aim),      through(physical, aim), through(dome, aim)};
         for (const CameraPtr& camera : cameras) {
             test::Random random;
             int hits = 0;
             EXPECT_EQ(0, test::countAllocations([&] {
-                for (int trial = 0; trial < 60; ++trial) {
-                    const float x = random.uniform(2, 98), y = random.uniform(5, 51);
-                    // A plane above the camera catches the rays that look backward.
-                    Vector point;
-                    if (!camera->intersectPlane(x, y, 0, 2, point) && !camera->intersectPlane(x, y, 20, 2, point)) continue;
-                    ++hits;
-                    EXPECT_TRUE(isNear(mulEach(camera->worldToScreen(point), {1, 1, 0}), {x, y, 0}, 0.05f)) << "camera " << &camera - cameras;
-                }
-            }));
+                          for (int trial = 0; trial < 60; ++trial) {
+                              const float x = random.uniform(2, 98), y = random.uniform(5, 51);
+                              // A plane above the camera catches the rays that look backward.
+                              Vector point;
+                              if (!camera->intersectPlane(x, y, 0, 2, point) &&
+                                  !camera->intersectPlane(x, y, 20, 2, point))
+                                  continue;
+                              ++hits;
+                              EXPECT_TRUE(
+                                  isNear(mulEach(camera->worldToScreen(point), {1, 1, 0}), {x, y, 0}, 0.05f))
+                                  << "camera " << &camera - cameras;
+                          }
+                      }));
             EXPECT_EQ(hits, 60);
         }
     }
@@ -162,21 +179,29 @@ TEST_F(OceanCamera, PerspectiveModelsAgreeAndAllRaysTurnWithTheCamera) {
     }
     for (const int type : {1, 2, 3, 5, 6, 7, 8, 9})
         for (const float x : {1.0f, 60.0f})
-            EXPECT_TRUE(isNear(ofType(type, pi / 4, turn)->pixelDirection(x, 20), turn.transformVector(ofType(type, pi / 4)->pixelDirection(x, 20)), 1e-4f)) << "type " << type;
+            EXPECT_TRUE(isNear(ofType(type, pi / 4, turn)->pixelDirection(x, 20),
+                               turn.transformVector(ofType(type, pi / 4)->pixelDirection(x, 20)), 1e-4f))
+                << "type " << type;
 
     Vector point;
-    EXPECT_FALSE(ofType(5, pi / 4)->intersectPlane(1, 20, 20, 2, point)) << "this pixel misses the mirror ball";
+    EXPECT_FALSE(ofType(5, pi / 4)->intersectPlane(1, 20, 20, 2, point))
+        << "this pixel misses the mirror ball";
 }
 
 TEST_F(OceanCamera, BothPhysicalCamerasShiftTiltAndZoom) {
     physical.shift = {0.1f, -0.2f};
     EXPECT_TRUE(isNear(through(physical)->worldToScreen({}), {55, 38, 10}, 1e-3f));
-    EXPECT_NEAR(through(physical)->worldToScreen({10, 0, 20}).x, 200, 15) << "behind the lens, the polar mapping takes over";
+    EXPECT_NEAR(through(physical)->worldToScreen({10, 0, 20}).x, 200, 15)
+        << "behind the lens, the polar mapping takes over";
 
     physical.tilt = {0.3f, 0.4f};
     physical.zoom = 2;
     auto& renderers = scene.make<CameraWithParams>(physicalId);
-    for (const auto& [name, value] : {std::pair{u"horizontal_shift", 0.1f}, {u"vertical_shift", -0.2f}, {u"lens_horTilt", 0.3f}, {u"lens_tilt", 0.4f}, {u"zoom_factor", 2}})
+    for (const auto& [name, value] : {std::pair{u"horizontal_shift", 0.1f},
+                                      {u"vertical_shift", -0.2f},
+                                      {u"lens_horTilt", 0.3f},
+                                      {u"lens_tilt", 0.4f},
+                                      {u"zoom_factor", 2}})
         renderers.params.addFloat(name, value);
     // Pixel (75, 3) is one step along right and one along up.
     const Vector expected = normalize(Vector(1 - 0.1f, 1 + 0.2f, -(1 + 0.3f + 0.4f)));
@@ -242,7 +267,8 @@ TEST_F(OceanCamera, StereoWidensTheViewToBothEyes) {
     addStereo({{u"output_layout", 2}});
     EXPECT_EQ(through(plain)->description.position, lookingDown.offset);
 
-    standin::ParamBlock& stereo = addStereo({{u"view", 1}, {u"focus_method", 1}, {u"specify_focus", 1}, {u"interocular_method", 1}});
+    standin::ParamBlock& stereo =
+        addStereo({{u"view", 1}, {u"focus_method", 1}, {u"specify_focus", 1}, {u"interocular_method", 1}});
     EXPECT_EQ(through(plain)->description.position, lookingDown.offset) << "the focus distance is missing";
     stereo.addFloat(u"focus_distance", 100);
     const CameraPtr camera = through(plain);
@@ -287,13 +313,15 @@ TEST(PinholeCamera, AllRaysOfAPixelMeetAtTheFocusDistance) {
     camera.init({1, 2, 3}, {4, 6, 3}, {0, 0, 1});
     test::Random random;
     for (const int blades : {0, 4}) {
-        camera.setup({}, 1, 1, {.apertureRadius = 2, .focusDistance = 50, .bladeCount = blades, .centerBias = 0.5f}, 1);
+        camera.setup({}, 1, 1,
+                     {.apertureRadius = 2, .focusDistance = 50, .bladeCount = blades, .centerBias = 0.5f}, 1);
         for (int trial = 0; trial < 20; ++trial) {
             const RuxUtils::LensSample lens{random.uniform(), random.uniform()};
             RuxUtils::CameraRay ray;
             camera.getRay(200, 30, lens, ray);
             const Vector offset = ray.origin - camera.position;
-            const float across = std::abs(dot(offset, camera.right)), upward = std::abs(dot(offset, camera.up));
+            const float across = std::abs(dot(offset, camera.right)),
+                        upward = std::abs(dot(offset, camera.up));
             EXPECT_NEAR(blades ? across + upward : std::hypot(across, upward), 2 * std::cbrt(lens.u), 1e-4f);
 
             const Vector inFocus = ray.origin + ray.direction * (50 / dot(ray.direction, camera.direction));

@@ -11,7 +11,8 @@ public:
 
 protected:
     MapToScreenApproximator() = default;
-    explicit MapToScreenApproximator(const CameraDescription& camera) : size(camera), inverseBasis(camera.frame().basis().inverse()) {}
+    explicit MapToScreenApproximator(const CameraDescription& camera)
+        : size(camera), inverseBasis(camera.frame().basis().inverse()) {}
 
     ImageSize size;
     /// To coordinates along the camera's right, up and direction.
@@ -22,7 +23,8 @@ class MapToScreenApproximatorCylinder final : public MapToScreenApproximator {
 public:
     /// With `orthoVertical`, `vertical` is the height that the image spans; otherwise it is not used.
     MapToScreenApproximatorCylinder(const CameraDescription& camera, float vertical, bool orthoVertical)
-        : MapToScreenApproximator(camera), fovH(camera.fovH), vertical(vertical), orthoVertical(orthoVertical) {}
+        : MapToScreenApproximator(camera), fovH(camera.fovH), vertical(vertical),
+          orthoVertical(orthoVertical) {}
 
     Point2 project(const Vector& direction) const override;
 
@@ -35,7 +37,8 @@ private:
 class MapToScreenApproximatorSphere final : public MapToScreenApproximator {
 public:
     MapToScreenApproximatorSphere() = default;
-    MapToScreenApproximatorSphere(const CameraDescription& camera, float fovH, float fovV) : MapToScreenApproximator(camera), fovH(fovH), fovV(fovV) {}
+    MapToScreenApproximatorSphere(const CameraDescription& camera, float fovH, float fovV)
+        : MapToScreenApproximator(camera), fovH(fovH), fovV(fovV) {}
 
     Point2 project(const Vector& direction) const override;
 

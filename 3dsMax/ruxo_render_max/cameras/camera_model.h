@@ -13,8 +13,8 @@ struct LensSample {
     float u = 0.0f, v = 0.0f;
 };
 
-/// Base of the library's models of the renderer's cameras. They work in the host's world, and their angles are
-/// in radians.
+/// Base of the library's models of the renderer's cameras. They work in the host's world, and their angles
+/// are in radians.
 class Camera : public HeapObject {
 public:
     virtual ~Camera() = default;
@@ -40,7 +40,8 @@ protected:
 
     /// The world vector with these coordinates along the camera's axes.
     Vector along(double toRight, double toUp, double ahead) const {
-        return right * static_cast<float>(toRight) + up * static_cast<float>(toUp) + direction * static_cast<float>(ahead);
+        return right * static_cast<float>(toRight) + up * static_cast<float>(toUp) +
+               direction * static_cast<float>(ahead);
     }
 
     float imageWidth = ImageSize().width, imageHeight = ImageSize().height;

@@ -32,7 +32,8 @@ Vector MesherCameraRuxoDome::pixelToLocalDirection(float x, float y) const {
     constexpr float atCenter = 1e-6f;
 
     const Point2 center = ImageSize(description).center();
-    if (std::abs(x - center.x) < atCenter && std::abs(y - center.y) < atCenter) return normalize(localFrame.axis[2]);
+    if (std::abs(x - center.x) < atCenter && std::abs(y - center.y) < atCenter)
+        return normalize(localFrame.axis[2]);
     const float across = (mirrorX ? center.x - x : x - center.x) / center.x;
     const float upward = (center.y - y) / center.y;
     const float radius = std::hypot(across, upward);
@@ -56,8 +57,10 @@ Vector MesherCameraRuxoDome::pixelDirection(float x, float y) const {
     return description.worldToMesher.transformVector(pixelToLocalDirection(x, y));
 }
 
-bool MesherCameraRuxoDome::intersectPlane(float x, float y, float planeHeight, int axis, Vector& point) const {
-    return intersectAxisPlane(description.mesherPosition, normalize(pixelDirection(x, y)), planeHeight, axis, point);
+bool MesherCameraRuxoDome::intersectPlane(float x, float y, float planeHeight, int axis,
+                                          Vector& point) const {
+    return intersectAxisPlane(description.mesherPosition, normalize(pixelDirection(x, y)), planeHeight, axis,
+                              point);
 }
 
 CameraDescription turnedDownward(CameraDescription camera, int axis, double width, double height) {
@@ -75,5 +78,6 @@ bool hasContiguousPlaneCoverage(const MesherCamera& camera, int axis, float plan
         Vector point;
         return camera.intersectPlane(x, y, planeHeight, axis, point);
     };
-    return areLinesUnbroken(height, width, hits) && areLinesUnbroken(width, height, [&](float y, float x) { return hits(x, y); });
+    return areLinesUnbroken(height, width, hits) &&
+           areLinesUnbroken(width, height, [&](float y, float x) { return hits(x, y); });
 }

@@ -8,10 +8,12 @@ Point2 projectPolar(const Vector& local, const ImageSize& size, float fovH, floa
     const float sine = std::hypot(unit.x, unit.y);
     if (!(sine >= nearAxis)) return center;
     const float anglePerSine = std::atan2(sine, unit.z) / sine;
-    return {center.x + unit.x * anglePerSine / fovH * size.width, center.y - unit.y * anglePerSine / fovV * size.height};
+    return {center.x + unit.x * anglePerSine / fovH * size.width,
+            center.y - unit.y * anglePerSine / fovV * size.height};
 }
 
-bool intersectAxisPlane(const Vector& origin, const Vector& direction, float planeHeight, int axis, Vector& point) {
+bool intersectAxisPlane(const Vector& origin, const Vector& direction, float planeHeight, int axis,
+                        Vector& point) {
     constexpr float parallel = 1e-6f;
 
     if (axis < 0 || axis > 2 || std::abs(direction[axis]) < parallel) return false;

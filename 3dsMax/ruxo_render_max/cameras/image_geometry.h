@@ -6,17 +6,24 @@
 /// One float below pi. The sizes of domes depend on that last bit.
 inline constexpr float almostPi = 3.1415925f;
 
-constexpr float toRadians(float degrees) { return static_cast<float>(degrees * std::numbers::pi / 180.0); }
+constexpr float toRadians(float degrees) {
+    return static_cast<float>(degrees * std::numbers::pi / 180.0);
+}
 
-constexpr float toDegrees(float radians) { return static_cast<float>(radians * 180.0 / std::numbers::pi); }
+constexpr float toDegrees(float radians) {
+    return static_cast<float>(radians * 180.0 / std::numbers::pi);
+}
 
 /// A computed side of an image as a number of pixels: truncated, and at least 1 whatever went into it.
-constexpr int32_t toPixelCount(double side) { return std::max(saturateToInt(side), 1); }
+constexpr int32_t toPixelCount(double side) {
+    return std::max(saturateToInt(side), 1);
+}
 
 /// An image's sides in pixels.
 struct ImageSize {
     ImageSize() = default;
-    explicit ImageSize(const CameraDescription& camera) : width(static_cast<float>(camera.width)), height(static_cast<float>(camera.height)) {}
+    explicit ImageSize(const CameraDescription& camera)
+        : width(static_cast<float>(camera.width)), height(static_cast<float>(camera.height)) {}
 
     Point2 center() const { return {width * 0.5f, height * 0.5f}; }
 
@@ -29,4 +36,5 @@ Point2 projectPolar(const Vector& local, const ImageSize& size, float fovH, floa
 
 /// As `MesherCamera::intersectPlane`, for a ray in mesher space. A ray whose `direction` has almost no part
 /// along the axis, as it is given, counts as parallel.
-bool intersectAxisPlane(const Vector& origin, const Vector& direction, float planeHeight, int axis, Vector& point);
+bool intersectAxisPlane(const Vector& origin, const Vector& direction, float planeHeight, int axis,
+                        Vector& point);

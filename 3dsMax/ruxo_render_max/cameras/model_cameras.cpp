@@ -12,17 +12,20 @@ Vector MesherCameraOverModel::pixelDirection(float x, float y) const {
     return description.worldToMesher.transformVector(ray.direction);
 }
 
-bool MesherCameraOverModel::intersectPlane(float x, float y, float planeHeight, int axis, Vector& point) const {
+bool MesherCameraOverModel::intersectPlane(float x, float y, float planeHeight, int axis,
+                                           Vector& point) const {
     RuxUtils::CameraRay ray;
     if (!model().getRay(x, y, {}, ray)) return false;
     const Transform& toMesher = description.worldToMesher;
-    return intersectAxisPlane(toMesher.transformPoint(ray.origin), normalize(toMesher.transformVector(ray.direction)), planeHeight, axis, point);
+    return intersectAxisPlane(toMesher.transformPoint(ray.origin),
+                              normalize(toMesher.transformVector(ray.direction)), planeHeight, axis, point);
 }
 
 void MesherCameraPhysical::setup(const CameraDescription& camera, const PhysicalCameraParams& params) {
     const CameraFrame bent = {
         .position = camera.position,
-        .direction = camera.direction - camera.right * params.shiftHorizontal - camera.up * params.shiftVertical,
+        .direction =
+            camera.direction - camera.right * params.shiftHorizontal - camera.up * params.shiftVertical,
         .up = camera.up + camera.direction * params.tiltVertical,
         .right = camera.right + camera.direction * params.tiltHorizontal,
     };
@@ -38,7 +41,10 @@ Point2 MesherCameraPhysical::pixelOf(const Vector& point) const {
     return lens.mapToScreen(point, {}, pixel) ? pixel : fallbackMapping.project(point - description.position);
 }
 
-MesherCameraRuxoOverride::MesherCameraRuxoOverride(const CameraDescription& aim, std::unique_ptr<RuxUtils::Camera> model, std::unique_ptr<MapToScreenApproximator> approximator, bool screenMappable)
+MesherCameraRuxoOverride::MesherCameraRuxoOverride(const CameraDescription& aim,
+                                                   std::unique_ptr<RuxUtils::Camera> model,
+                                                   std::unique_ptr<MapToScreenApproximator> approximator,
+                                                   bool screenMappable)
     : camera(std::move(model)), approximator(std::move(approximator)), screenMappable(screenMappable) {
     description = aim;
     camera->setFrame(aim.frame());

@@ -45,7 +45,8 @@ private:
 class MesherCameraRuxoOverride final : public MesherCameraOverModel {
 public:
     /// Aims `model`. With an approximator, that and not the model maps points to pixels.
-    MesherCameraRuxoOverride(const CameraDescription& aim, std::unique_ptr<RuxUtils::Camera> model, std::unique_ptr<MapToScreenApproximator> approximator, bool screenMappable);
+    MesherCameraRuxoOverride(const CameraDescription& aim, std::unique_ptr<RuxUtils::Camera> model,
+                             std::unique_ptr<MapToScreenApproximator> approximator, bool screenMappable);
 
     bool isScreenMappable() const override { return screenMappable; }
 

@@ -31,7 +31,8 @@ std::optional<View> viewOf(const INode& node, Ticks time) {
     if (!object || object->superClassId() != SuperClassId::camera) return {};
     auto& camera = static_cast<CameraObject&>(*object);
     View view{&camera, node.objectTransform(time), camera.fieldOfView(time), camera.isOrthographic()};
-    view.physical = readRendererPhysicalCamera(time, camera, view.lens) || readHostPhysicalCamera(time, camera, view.lens);
+    view.physical = readRendererPhysicalCamera(time, camera, view.lens) ||
+                    readHostPhysicalCamera(time, camera, view.lens);
     return view;
 }
 
@@ -39,8 +40,10 @@ View viewOf(ViewExp& viewport) {
     constexpr float orthoWidthAtUnitZoom = 400.0f;
 
     View view{nullptr, viewport.viewTransform().inverse(), viewport.fieldOfView(), !viewport.isPerspective()};
-    const void* zoomOverride = viewport.acceptsCommands() ? viewport.execute(ViewExp::Command::getZoomOverride) : nullptr;
-    view.lens.zoom = zoomOverride ? *static_cast<const float*>(zoomOverride) : 1.0f / viewport.magnification();
+    const void* zoomOverride =
+        viewport.acceptsCommands() ? viewport.execute(ViewExp::Command::getZoomOverride) : nullptr;
+    view.lens.zoom =
+        zoomOverride ? *static_cast<const float*>(zoomOverride) : 1.0f / viewport.magnification();
     view.lens.aperture.focusDistance = viewport.focalDistance();
     if (view.orthographic) view.orthoWidth = view.lens.zoom * orthoWidthAtUnitZoom;
     return view;
@@ -51,7 +54,8 @@ void applyRendererOutputSettings(bool useRendererOutputSize, View& view, RendPar
     HostRenderer* renderer = hostCore().currentRenderer();
     const auto width = readIntParam(renderer, u"output_width");
     const auto height = readIntParam(renderer, u"output_height");
-    if (useRendererOutputSize && width && height && readIntParam(renderer, u"output_getsetsfrommax") == 0) size = {*width, *height};
+    if (useRendererOutputSize && width && height && readIntParam(renderer, u"output_getsetsfrommax") == 0)
+        size = {*width, *height};
 
     const auto degrees = readFloatParam(renderer, u"camera_fov");
     if (!degrees || readIntParam(renderer, u"camera_overrideFOV").value_or(0) == 0) return;
@@ -72,12 +76,13 @@ CameraDescription describe(const View& view, const RendParams& size, const Trans
 
     StereoSceneTreeEnum stereo;
     hostCore().enumerateNodes(stereo);
-    if (stereo.settings.enabled) applyStereoAdjustment(stereo.settings, camera, view.lens.aperture.focusDistance);
+    if (stereo.settings.enabled)
+        applyStereoAdjustment(stereo.settings, camera, view.lens.aperture.focusDistance);
     return camera;
 }
 
-/// A dome whose view of the ocean falls apart in the image cannot be meshed, and is replaced by one that looks
-/// down, with pixels of about the same angle.
+/// A dome whose view of the ocean falls apart in the image cannot be meshed, and is replaced by one that
+/// looks down, with pixels of about the same angle.
 MesherCamera* createDomeCamera(const View& view, const CameraDescription& camera, int oceanAxis) {
     auto* dome = new MesherCameraRuxoDome;
     if (!dome) return nullptr;
@@ -99,19 +104,29 @@ MesherCamera* createPhysicalCamera(const View& view, const CameraDescription& ca
     return physical;
 }
 
-MesherCamera* createMesherCameraForMode(const View& view, const CameraDescription& camera, const MesherCameraSetup& setup) {
-    const RenderCameraOptions options = {view.lens.aperture.focusDistance, view.lens.zoom, view.orthoWidth, worldUpAxis, toDegrees(camera.fovV), {}};
+MesherCamera* createMesherCameraForMode(const View& view, const CameraDescription& camera,
+                                        const MesherCameraSetup& setup) {
+    const RenderCameraOptions options = {view.lens.aperture.focusDistance,
+                                         view.lens.zoom,
+                                         view.orthoWidth,
+                                         worldUpAxis,
+                                         toDegrees(camera.fovV),
+                                         {}};
     const RenderCameraType type{readIntParam(hostCore().currentRenderer(), u"camera_type").value_or(0)};
 
-    if (view.orthographic) return createMesherRenderCamera(RenderCameraType::orthographic, camera, options, setup);
-    if (view.camera && view.camera->ClassID() == domeCameraId) return createDomeCamera(view, camera, setup.upAxis);
+    if (view.orthographic)
+        return createMesherRenderCamera(RenderCameraType::orthographic, camera, options, setup);
+    if (view.camera && view.camera->ClassID() == domeCameraId)
+        return createDomeCamera(view, camera, setup.upAxis);
     if (type != RenderCameraType::standard) return createMesherRenderCamera(type, camera, options, setup);
     return view.physical ? createPhysicalCamera(view, camera) : createDefaultMesherCamera(camera);
 }
 
 } // namespace
 
-MesherCamera* createOceanCameraForRuxo(INode* cameraNode, ViewExp* viewport, Ticks time, const MesherCameraSetup* setup, bool keepResolution, bool useRendererOutputSize) {
+MesherCamera* createOceanCameraForRuxo(INode* cameraNode, ViewExp* viewport, Ticks time,
+                                       const MesherCameraSetup* setup, bool keepResolution,
+                                       bool useRendererOutputSize) {
     if (!setup || (!cameraNode && !viewport)) return nullptr;
     std::optional<View> view = cameraNode ? viewOf(*cameraNode, time) : viewOf(*viewport);
     if (!view) return nullptr;

@@ -6,7 +6,9 @@ bool readRendererPhysicalCamera(Ticks time, CameraObject& camera, PhysicalCamera
     constexpr ClassId rendererPhysicalCameraId{0x405E3FEE, 0x4F6513BE};
     if (camera.ClassID() != rendererPhysicalCameraId) return false;
 
-    const auto read = [&](const char16_t* name, float& field) { field = readFloatParam(&camera, name, time).value_or(field); };
+    const auto read = [&](const char16_t* name, float& field) {
+        field = readFloatParam(&camera, name, time).value_or(field);
+    };
     RuxUtils::LensAperture& aperture = params.aperture;
     read(u"lens_tilt", params.tiltVertical);
     read(u"lens_horTilt", params.tiltHorizontal);

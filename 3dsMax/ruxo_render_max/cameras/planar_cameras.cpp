@@ -2,7 +2,8 @@
 
 namespace RuxUtils {
 
-void PinholeCamera::setup(const ImageSize& size, float fov, float pixelAspect, const LensAperture& opening, float zoom) {
+void PinholeCamera::setup(const ImageSize& size, float fov, float pixelAspect, const LensAperture& opening,
+                          float zoom) {
     imageWidth = size.width;
     imageHeight = size.height;
     scaleX = 2.0f * std::tan(fov * 0.5f) * zoom / size.width;
@@ -27,7 +28,8 @@ PinholeCamera::LensPoint PinholeCamera::sampleLens(LensSample lens) const {
     if (lens.u == 0.0f && lens.v == 0.0f) return {0.0f, 0.0f, 1.0f};
 
     const float radius = aperture.apertureRadius * std::sqrt(std::pow(lens.u, lensPower));
-    const float stretch = aperture.anisotropy > 0.0f ? 1.0f / (1.0f - aperture.anisotropy) : 1.0f + aperture.anisotropy;
+    const float stretch =
+        aperture.anisotropy > 0.0f ? 1.0f / (1.0f - aperture.anisotropy) : 1.0f + aperture.anisotropy;
     const Point2 rim = pointOnRim(lens.v);
     return {radius * rim.x * stretch, radius * rim.y / stretch, aperture.focusDistance};
 }
@@ -35,7 +37,8 @@ PinholeCamera::LensPoint PinholeCamera::sampleLens(LensSample lens) const {
 bool PinholeCamera::getRay(double x, double y, LensSample lens, CameraRay& ray) const {
     const LensPoint from = sampleLens(lens);
     ray.origin = position + along(from.x, from.y, 0.0);
-    ray.direction = normalize(along((x - imageWidth * 0.5) * scaleX * from.focus - from.x, (y - imageHeight * 0.5) * scaleY * from.focus - from.y, from.focus));
+    ray.direction = normalize(along((x - imageWidth * 0.5) * scaleX * from.focus - from.x,
+                                    (y - imageHeight * 0.5) * scaleY * from.focus - from.y, from.focus));
     return true;
 }
 
@@ -51,7 +54,8 @@ bool PinholeCamera::mapToScreen(const Vector& point, LensSample lens, Point2& pi
     const LensPoint from = sampleLens(lens);
     const Vector offset = along(from.x, from.y, 0.0);
     const Vector toPoint = point - position - offset;
-    const Vector inFocus = inverseBasis.transformVector(toPoint * (from.focus / dot(direction, toPoint)) + offset);
+    const Vector inFocus =
+        inverseBasis.transformVector(toPoint * (from.focus / dot(direction, toPoint)) + offset);
     if (inFocus.z < 0.0f) return false;
     pixel = pixelOf(inFocus);
     return true;
@@ -64,13 +68,15 @@ Vector PinholeCamera::projectPoint(const Vector& point) const {
 }
 
 bool OrthoCamera::getRay(double x, double y, LensSample, CameraRay& ray) const {
-    ray = {position + along((x / imageWidth - 0.5) * viewWidth, (0.5 - y / imageHeight) * viewHeight, 0.0), direction};
+    ray = {position + along((x / imageWidth - 0.5) * viewWidth, (0.5 - y / imageHeight) * viewHeight, 0.0),
+           direction};
     return true;
 }
 
 bool OrthoCamera::mapToScreen(const Vector& point, LensSample, Point2& pixel) const {
     const Vector offset = point - position;
-    pixel = {(dot(offset, right) / viewWidth + 0.5f) * imageWidth, (0.5f - dot(offset, up) / viewHeight) * imageHeight};
+    pixel = {(dot(offset, right) / viewWidth + 0.5f) * imageWidth,
+             (0.5f - dot(offset, up) / viewHeight) * imageHeight};
     return depthOf(point) > 0.0f;
 }
 

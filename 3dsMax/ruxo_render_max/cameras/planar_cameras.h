@@ -47,7 +47,8 @@ private:
 class OrthoCamera final : public Camera {
 public:
     /// The view's sides are in world units.
-    OrthoCamera(const ImageSize& size, float viewWidth, float viewHeight) : Camera(size), viewWidth(viewWidth), viewHeight(viewHeight) {}
+    OrthoCamera(const ImageSize& size, float viewWidth, float viewHeight)
+        : Camera(size), viewWidth(viewWidth), viewHeight(viewHeight) {}
 
     bool getRay(double x, double y, LensSample lens, CameraRay& ray) const override;
     /// Writes the pixel also for a point behind the camera.

@@ -22,7 +22,8 @@ struct CameraFactory {
     // Both take over their arguments, which are null when memory was short.
     MesherCamera* wrap(Camera* model) const { return wrap(std::unique_ptr<Camera>(model), {}); }
     MesherCamera* wrapApproximated(Camera* model, MapToScreenApproximator* approximator) const;
-    MesherCamera* wrap(std::unique_ptr<Camera> model, std::unique_ptr<MapToScreenApproximator> approximator) const;
+    MesherCamera* wrap(std::unique_ptr<Camera> model,
+                       std::unique_ptr<MapToScreenApproximator> approximator) const;
 
     RenderCameraType type;
     const CameraDescription& camera;
@@ -39,12 +40,15 @@ MesherCamera* CameraFactory::create() const {
     switch (type) {
     case RenderCameraType::spherical: return wrap(new SphereCamera(size, fovH));
     case RenderCameraType::cylindricalPoint:
-        return wrapApproximated(new CylindricCamera(size, fovH, fovV, true, 0.0f), new Cylinder(camera, fovV, false));
+        return wrapApproximated(new CylindricCamera(size, fovH, fovV, true, 0.0f),
+                                new Cylinder(camera, fovV, false));
     case RenderCameraType::cylindricalOrtho:
-        return wrapApproximated(new CylindricCamera(size, fovH, fovV, false, options.fovVDegrees), new Cylinder(camera, options.fovVDegrees, true));
+        return wrapApproximated(new CylindricCamera(size, fovH, fovV, false, options.fovVDegrees),
+                                new Cylinder(camera, options.fovVDegrees, true));
     case RenderCameraType::box: return createDome(camera.width);
     case RenderCameraType::fishEye:
-        return wrapApproximated(new FishEyeCamera(size, fovH, fovV, options.mirror, 0.0f), new Sphere(camera, fishEyeWidening * fovH, fishEyeWidening * fovV));
+        return wrapApproximated(new FishEyeCamera(size, fovH, fovV, options.mirror, 0.0f),
+                                new Sphere(camera, fishEyeWidening * fovH, fishEyeWidening * fovV));
     case RenderCameraType::warpedSpherical:
         return wrapApproximated(new WarpedSphereCamera(size, fovH, fovV), new Sphere(camera, fovH, fovV));
     case RenderCameraType::orthographic: return wrap(newOrthographicModel());
@@ -58,8 +62,10 @@ MesherCamera* CameraFactory::create() const {
 MesherCamera* CameraFactory::createPanorama() const {
     const float fovV = toRadians(options.fovVDegrees);
     const PanoramaCamera model(size, camera.fovH, fovV);
-    if (seesBehindItself(model)) return createDome(almostPi / std::max(fovV, camera.fovH) * std::max(size.width, size.height));
-    return wrapApproximated(new PanoramaCamera(model), new MapToScreenApproximatorSphere(camera, camera.fovH, fovV));
+    if (seesBehindItself(model))
+        return createDome(almostPi / std::max(fovV, camera.fovH) * std::max(size.width, size.height));
+    return wrapApproximated(new PanoramaCamera(model),
+                            new MapToScreenApproximatorSphere(camera, camera.fovH, fovV));
 }
 
 /// Probes the top and bottom rows of the margin that the mesher adds around the image.
@@ -68,7 +74,8 @@ bool CameraFactory::seesBehindItself(const Camera& model) const {
     constexpr float widestMargin = 1 << 20;
     const int64_t baseMargin = (int64_t{camera.width} + camera.height) / 10;
     const auto marginOf = [&](float side) {
-        return static_cast<int64_t>(clampOrLow(side * setup.marginFraction + static_cast<float>(baseMargin), -widestMargin, widestMargin));
+        return static_cast<int64_t>(clampOrLow(side * setup.marginFraction + static_cast<float>(baseMargin),
+                                               -widestMargin, widestMargin));
     };
 
     const int64_t marginX = marginOf(size.width), marginY = marginOf(size.height);
@@ -89,7 +96,8 @@ MesherCamera* CameraFactory::createDome(double side) const {
 }
 
 Camera* CameraFactory::newOrthographicModel() const {
-    const float width = options.orthoWidth.value_or(std::tan(camera.fovH * 0.5f) * 2.0f * options.distance * options.zoom);
+    const float width =
+        options.orthoWidth.value_or(std::tan(camera.fovH * 0.5f) * 2.0f * options.distance * options.zoom);
     return new OrthoCamera(size, width, width * size.height / (size.width * camera.pixelAspect));
 }
 
@@ -105,14 +113,17 @@ MesherCamera* CameraFactory::wrapApproximated(Camera* model, MapToScreenApproxim
     return wrap(std::move(ownedModel), std::unique_ptr<MapToScreenApproximator>(approximator));
 }
 
-MesherCamera* CameraFactory::wrap(std::unique_ptr<Camera> model, std::unique_ptr<MapToScreenApproximator> approximator) const {
+MesherCamera* CameraFactory::wrap(std::unique_ptr<Camera> model,
+                                  std::unique_ptr<MapToScreenApproximator> approximator) const {
     if (!model) return createDefaultMesherCamera(camera);
-    const bool screenMappable = type != RenderCameraType::spherical && type != RenderCameraType::warpedSpherical;
+    const bool screenMappable =
+        type != RenderCameraType::spherical && type != RenderCameraType::warpedSpherical;
     return new MesherCameraRuxoOverride(camera, std::move(model), std::move(approximator), screenMappable);
 }
 
 } // namespace
 
-MesherCamera* createMesherRenderCamera(RenderCameraType type, const CameraDescription& description, const RenderCameraOptions& options, const MesherCameraSetup& setup) {
+MesherCamera* createMesherRenderCamera(RenderCameraType type, const CameraDescription& description,
+                                       const RenderCameraOptions& options, const MesherCameraSetup& setup) {
     return CameraFactory{type, description, options, setup}.create();
 }

@@ -36,4 +36,5 @@ struct RenderCameraOptions {
 /// A mesher camera with the rays of one of the renderer's camera types. Types that see all around, and a
 /// panorama that sees behind itself, get a dome that looks down; an unknown type gets the default camera.
 /// Null when memory is short.
-MesherCamera* createMesherRenderCamera(RenderCameraType type, const CameraDescription& description, const RenderCameraOptions& options, const MesherCameraSetup& setup);
+MesherCamera* createMesherRenderCamera(RenderCameraType type, const CameraDescription& description,
+                                       const RenderCameraOptions& options, const MesherCameraSetup& setup);

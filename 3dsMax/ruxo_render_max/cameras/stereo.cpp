@@ -16,14 +16,19 @@ bool readStereoSettings(Object& object, StereoSettings& stereo) {
             if (value) field = static_cast<Field>(*value);
             return value.has_value();
         };
-        if constexpr (std::is_same_v<Field, float>) return store(readFloatParam(&object, name));
-        else return store(readIntParam(&object, name));
+        if constexpr (std::is_same_v<Field, float>)
+            return store(readFloatParam(&object, name));
+        else
+            return store(readIntParam(&object, name));
     };
 
     OutputLayout layout{};
-    const bool complete = read(u"enabled", stereo.enabled) && read(u"view", stereo.view) && read(u"eye_distance", stereo.eyeDistance) &&
-        read(u"adjust_resolution", stereo.adjustResolution) && read(u"focus_method", stereo.focusMethod) && read(u"specify_focus", stereo.specifyFocus) &&
-        (!stereo.specifyFocus || read(u"focus_distance", stereo.focusDistance)) && read(u"output_layout", layout) && read(u"interocular_method", stereo.interocularMethod);
+    const bool complete =
+        read(u"enabled", stereo.enabled) && read(u"view", stereo.view) &&
+        read(u"eye_distance", stereo.eyeDistance) && read(u"adjust_resolution", stereo.adjustResolution) &&
+        read(u"focus_method", stereo.focusMethod) && read(u"specify_focus", stereo.specifyFocus) &&
+        (!stereo.specifyFocus || read(u"focus_distance", stereo.focusDistance)) &&
+        read(u"output_layout", layout) && read(u"interocular_method", stereo.interocularMethod);
     stereo.layoutVertical = layout == OutputLayout::topAndBottom;
     return complete && (stereo.layoutVertical || layout == OutputLayout::sideBySide);
 }
@@ -52,7 +57,8 @@ void applyStereoAdjustment(const StereoSettings& stereo, CameraDescription& came
     camera.setFrame(frame, camera.worldToMesher);
 
     if (stereo.specifyFocus) distance = stereo.focusDistance;
-    if (stereo.focusMethod && hasApex) camera.setFovH(camera.fovH + 2.0f * std::atan(stereo.eyeDistance * 0.5f / distance));
+    if (stereo.focusMethod && hasApex)
+        camera.setFovH(camera.fovH + 2.0f * std::atan(stereo.eyeDistance * 0.5f / distance));
 
     if (stereo.adjustResolution || stereo.view != 0) return;
     int32_t& sharedSide = stereo.layoutVertical ? camera.height : camera.width;

@@ -10,7 +10,9 @@ float sphericalRowScale(const ImageSize& size, float fov) {
     return std::min(size.height / size.width * (pi / 2.0f) * fov, pi) / (pi * size.height);
 }
 
-double dotInDouble(const Vector& a, const Vector& b) { return double{a.x} * b.x + double{a.y} * b.y + double{a.z} * b.z; }
+double dotInDouble(const Vector& a, const Vector& b) {
+    return double{a.x} * b.x + double{a.y} * b.y + double{a.z} * b.z;
+}
 
 } // namespace
 
@@ -19,7 +21,8 @@ CameraRay MeridianCamera::rayAt(double x, double sine, double cosine) const {
     return {position, normalize(along(cosine * std::sin(longitude), sine, cosine * std::cos(longitude)))};
 }
 
-SphereCamera::SphereCamera(const ImageSize& size, float fovH) : MeridianCamera(size, fovH, sphericalRowScale(size, fovH)) {}
+SphereCamera::SphereCamera(const ImageSize& size, float fovH)
+    : MeridianCamera(size, fovH, sphericalRowScale(size, fovH)) {}
 
 bool SphereCamera::getRay(double x, double y, LensSample, CameraRay& ray) const {
     const double latitude = heightOf(y) * halfTurn;
@@ -31,7 +34,8 @@ bool SphereCamera::mapToScreen(const Vector& point, LensSample, Point2& pixel) c
     const Vector toPoint = normalize(point - position);
     const float longitude = std::atan2(dot(toPoint, right), dot(toPoint, direction));
     const float latitude = std::asin(std::clamp(dot(toPoint, up), -1.0f, 1.0f));
-    pixel = {imageWidth * 0.5f + longitude / (2.0f * pi * scaleX), imageHeight * 0.5f - latitude / (pi * scaleY)};
+    pixel = {imageWidth * 0.5f + longitude / (2.0f * pi * scaleX),
+             imageHeight * 0.5f - latitude / (pi * scaleY)};
     return true;
 }
 
@@ -43,23 +47,32 @@ bool SineLatitudeCamera::getRay(double x, double y, LensSample, CameraRay& ray) 
     return true;
 }
 
-WarpedSphereCamera::WarpedSphereCamera(const ImageSize& size, float fovH, float fovV) : SineLatitudeCamera(size, fovH, sphericalRowScale(size, fovV)) {}
+WarpedSphereCamera::WarpedSphereCamera(const ImageSize& size, float fovH, float fovV)
+    : SineLatitudeCamera(size, fovH, sphericalRowScale(size, fovV)) {}
 
-CylindricCamera::CylindricCamera(const ImageSize& size, float fovH, float fovV, bool perspectiveVertical, float orthoHeight)
-    : Camera(size), fovH(fovH), scaleY(2.0f * std::tan(fovV * 0.5f) * size.height / size.width), orthoHeight(orthoHeight), perspectiveVertical(perspectiveVertical) {}
+CylindricCamera::CylindricCamera(const ImageSize& size, float fovH, float fovV, bool perspectiveVertical,
+                                 float orthoHeight)
+    : Camera(size), fovH(fovH), scaleY(2.0f * std::tan(fovV * 0.5f) * size.height / size.width),
+      orthoHeight(orthoHeight), perspectiveVertical(perspectiveVertical) {}
 
 bool CylindricCamera::getRay(double x, double y, LensSample, CameraRay& ray) const {
     const double longitude = (x / imageWidth - 0.5) * fovH;
     const double height = 0.5 - y / imageHeight;
     ray.origin = perspectiveVertical ? position : position + along(0.0, height * orthoHeight, 0.0);
-    ray.direction = normalize(along(std::sin(longitude), perspectiveVertical ? height * scaleY : 0.0, std::cos(longitude)));
+    ray.direction = normalize(
+        along(std::sin(longitude), perspectiveVertical ? height * scaleY : 0.0, std::cos(longitude)));
     return true;
 }
 
 // The tangents are those of the whole angles, as in the renderer.
-FishEyeCamera::FishEyeCamera(const ImageSize& size, float fovH, float fovV, const Mirror& mirror, float apertureRadius)
-    : Camera(size), scaleX(2.0f * std::tan(fovH) / size.width), scaleY(2.0f * std::tan(fovV) / size.width), curve(mirror.curve),
-      sphereCenter(0.0f, 0.0f, std::max(mirror.autoFit ? 1.0f / std::sin(std::min(fovH, fovV)) : mirror.sphereDistance, 1.0f)), apertureRadius(apertureRadius) {}
+FishEyeCamera::FishEyeCamera(const ImageSize& size, float fovH, float fovV, const Mirror& mirror,
+                             float apertureRadius)
+    : Camera(size), scaleX(2.0f * std::tan(fovH) / size.width), scaleY(2.0f * std::tan(fovV) / size.width),
+      curve(mirror.curve),
+      sphereCenter(
+          0.0f, 0.0f,
+          std::max(mirror.autoFit ? 1.0f / std::sin(std::min(fovH, fovV)) : mirror.sphereDistance, 1.0f)),
+      apertureRadius(apertureRadius) {}
 
 bool FishEyeCamera::getRay(double x, double y, LensSample lens, CameraRay& ray) const {
     constexpr float grazing = 1e-6f;
@@ -67,10 +80,12 @@ bool FishEyeCamera::getRay(double x, double y, LensSample lens, CameraRay& ray) 
 
     const float lensRadius = std::sqrt(lens.u) * apertureRadius;
     const Vector from = Vector(std::cos(2.0f * pi * lens.v), std::sin(2.0f * pi * lens.v), 0.0f) * lensRadius;
-    const Vector toward(static_cast<float>((imageWidth * 0.5 - x) * scaleX), static_cast<float>((imageHeight * 0.5 - y) * scaleY), 1.0f);
+    const Vector toward(static_cast<float>((imageWidth * 0.5 - x) * scaleX),
+                        static_cast<float>((imageHeight * 0.5 - y) * scaleY), 1.0f);
 
     const Vector offset = from - sphereCenter;
-    const double a = dotInDouble(toward, toward), b = dotInDouble(toward, offset), c = dotInDouble(offset, offset) - 1.0;
+    const double a = dotInDouble(toward, toward), b = dotInDouble(toward, offset),
+                 c = dotInDouble(offset, offset) - 1.0;
     const double discriminant = b * b - a * c;
     if (c < 0.0 || !(discriminant >= grazing)) {
         ray = {position + toWorld(from), normalize(toWorld(toward))};
@@ -83,6 +98,8 @@ bool FishEyeCamera::getRay(double x, double y, LensSample lens, CameraRay& ray) 
     return true;
 }
 
-void FishEyeCamera::setFrame(const CameraFrame& frame) { Camera::setFrame({frame.position, -frame.direction, frame.up, -frame.right}); }
+void FishEyeCamera::setFrame(const CameraFrame& frame) {
+    Camera::setFrame({frame.position, -frame.direction, frame.up, -frame.right});
+}
 
 } // namespace RuxUtils

@@ -8,7 +8,8 @@ namespace RuxUtils {
 /// Base of the models whose columns are evenly spaced meridians.
 class MeridianCamera : public Camera {
 protected:
-    MeridianCamera(const ImageSize& size, float fovH, float scaleY) : Camera(size), scaleX(fovH / (2.0f * pi * size.width)), scaleY(scaleY) {}
+    MeridianCamera(const ImageSize& size, float fovH, float scaleY)
+        : Camera(size), scaleX(fovH / (2.0f * pi * size.width)), scaleY(scaleY) {}
 
     /// The ray of column `x` whose latitude has this sine and cosine.
     CameraRay rayAt(double x, double sine, double cosine) const;
@@ -29,7 +30,8 @@ public:
     bool mapToScreen(const Vector& point, LensSample lens, Point2& pixel) const override;
 };
 
-/// Base of the models whose rows are evenly spaced in the sine of latitude. Rows beyond a pole wrap to the other.
+/// Base of the models whose rows are evenly spaced in the sine of latitude. Rows beyond a pole wrap to the
+/// other.
 class SineLatitudeCamera : public MeridianCamera {
 public:
     bool getRay(double x, double y, LensSample lens, CameraRay& ray) const override;
@@ -45,13 +47,15 @@ public:
 
 class PanoramaCamera final : public SineLatitudeCamera {
 public:
-    PanoramaCamera(const ImageSize& size, float fovH, float fovV) : SineLatitudeCamera(size, fovH, std::sin(fovV * 0.5f) / size.height) {}
+    PanoramaCamera(const ImageSize& size, float fovH, float fovV)
+        : SineLatitudeCamera(size, fovH, std::sin(fovV * 0.5f) / size.height) {}
 };
 
 class CylindricCamera final : public Camera {
 public:
     /// Without `perspectiveVertical` a column's rays are parallel, and span `orthoHeight` world units.
-    CylindricCamera(const ImageSize& size, float fovH, float fovV, bool perspectiveVertical, float orthoHeight);
+    CylindricCamera(const ImageSize& size, float fovH, float fovV, bool perspectiveVertical,
+                    float orthoHeight);
 
     bool getRay(double x, double y, LensSample lens, CameraRay& ray) const override;
 
