@@ -27,9 +27,12 @@ auto makeRamp(Function function) {
 
 /// White smoke that halves the light in one cell of density 1, with everything that blurs a closed form off:
 /// jitter, the light cache and the two transparency thresholds. Its sampler is the trilinear one.
-class Volume : public VolumeShader {
+template <typename Shader>
+class VolumeOf : public Shader {
 public:
-    explicit Volume(const Vec3i& size, const ScalarField& smoke = nullptr) {
+    using Shader::flags, Shader::params, Shader::resolution, Shader::setChannel, Shader::setGridSize;
+
+    explicit VolumeOf(const Vec3i& size, const ScalarField& smoke = nullptr) {
         flags = ShaderFlag::diffuse;
         params.sampler = SamplerKind::trilinear;
         params.simpleColor = Color(1.0f);
@@ -51,17 +54,17 @@ public:
         params.fireOpacityMode = mode;
         bind(ChannelSlot::emission, heat);
         fireColors = makeRamp([&](float value) { return hottest * value; });
-        emissionColorTable = fireColors.data();
+        this->emissionColorTable = fireColors.data();
     }
 
     /// The fire's extinction per cell is `hottest`, which is negative, times the heat.
     void setFireExtinction(float hottest) {
         fireExtinctions = makeRamp([&](float value) { return hottest * value; });
-        emissionExtinctionTable = fireExtinctions.data();
+        this->emissionExtinctionTable = fireExtinctions.data();
     }
 
     void place(const Transform& gridToWorld) {
-        setTransforms(gridToWorld.inverse(), gridToWorld.inverse(), Transform::identity());
+        this->setTransforms(gridToWorld.inverse(), gridToWorld.inverse(), Transform::identity());
     }
 
     AColor SampleTexture(TextureMap map, const Vector&, const Vector& gridPoint) const override {
@@ -90,6 +93,7 @@ private:
     std::vector<Color> fireColors;
     std::vector<float> fireExtinctions;
 };
+using Volume = VolumeOf<VolumeShader>;
 
 /// Light that is a function of the grid point, and casts no shadows.
 class Lamp : public Illuminator {
@@ -135,6 +139,12 @@ public:
         if (!(t > ray.tmin && t < ray.tmax) || !getBBox(face).contains(ray.at(t))) return HitKind::none;
         ray.tmax = t;
         return speed * sideOf(face) < 0.0f ? HitKind::front : HitKind::back;
+    }
+
+    Vector getNormal(int face, const Ray&) const override {
+        Vector normal{};
+        normal[face / 2] = sideOf(face);
+        return normal;
     }
 
     /// Cuts `volume` by the cube as `cubeToWorld` places it.
