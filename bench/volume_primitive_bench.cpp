@@ -10,7 +10,8 @@ constexpr int side = 64;
 struct Fire {
     Fire() {
         volume.flags.clear(ShaderFlag::diffuse);
-        volume.setFire(FireOpacityMode::smoke, [](const Vector& p) { return p.z / side; }, Color(1.0f));
+        volume.setFire(
+            FireOpacityMode::smoke, [](const Vector& p) { return p.z / side; }, Color(1.0f));
         test::Random random;
         for (int i = 0; i < 2000; ++i) {
             const Vector from = Vector(side / 2) + random.direction() * side;
@@ -19,7 +20,9 @@ struct Fire {
     }
 
     standin::Renderer renderer;
-    test::RenderedVolume volume{renderer, [](const Vector& p) { return 0.3f + 0.2f * std::sin(0.3f * (p.x + p.y * p.z)); }, Vec3i(side)};
+    test::RenderedVolume volume{
+        renderer, [](const Vector& p) { return 0.3f + 0.2f * std::sin(0.3f * (p.x + p.y * p.z)); },
+        Vec3i(side)};
     std::vector<RuxUtils::Ray> rays;
 };
 

@@ -24,7 +24,8 @@ TEST(PluginBase, FindsTheNewestInterfaceAndReleasesTheOwnedOnesOldestFirst) {
     NamedInterface a('a', released), b('b', released), c('c', released), newerA('a', released);
     {
         PluginBase plugin;
-        const std::pair<PluginInterface*, int> added[] = {{&a, 1}, {nullptr, 1}, {&b, 2}, {&c, 1}, {&c, 0}, {&newerA, 1}};
+        const std::pair<PluginInterface*, int> added[] = {{&a, 1}, {nullptr, 1}, {&b, 2},
+                                                          {&c, 1}, {&c, 0},      {&newerA, 1}};
         for (const auto& [one, owned] : added) ASSERT_TRUE(plugin.registerInterface(one, owned));
         EXPECT_EQ(plugin.getInterface(a.getInterfaceID()), &newerA);
         EXPECT_EQ(plugin.getInterface(a.getInterfaceID() | uint64_t{1} << 32), nullptr);

@@ -37,7 +37,8 @@ TEST_F(StandinRenderer, IndirectLightFollowsTheFormFactor) {
 TEST_F(StandinRenderer, GlassLosesOnlyWhatItsMediumAbsorbs) {
     standin::Tint tint(Color(1.0f, 0.5f, 1.0f));
     world.setBackground(Color(1.0f));
-    world.addSphere({0, 0, -2}, 1.0f, {.diffuse = {}, .ior = 1.5f, .refraction = Color(1.0f), .interior = &tint});
+    world.addSphere({0, 0, -2}, 1.0f,
+                    {.diffuse = {}, .ior = 1.5f, .refraction = Color(1.0f), .interior = &tint});
     EXPECT_NEAR(renderer.trace({{0.5f, 0, 1}, {0, 0, -1}}).color.r, 1.0f, 0.005f);
     EXPECT_NEAR(renderer.trace(straightDown).color.g, 0.04f + 0.96f * 0.25f * 0.96f, 0.005f);
 }

@@ -83,8 +83,8 @@ public:
         IlluminatorRuxo illuminator(context, IlluminatorRuxo::Merging::onAddLightingResult);
         illuminator.begin();
         Color* wanted = context.flags.has(RuxUtils::RayFlag::shadow) ? nullptr : &color;
-        shadeAtmosphericRay(nullptr, from, to, wanted, opacity, illuminator, context.time, {&volume, 1}, false,
-                            1.0f, samples);
+        shadeAtmosphericRay(nullptr, from, to, wanted, opacity, illuminator, context.time, {&volume, 1},
+                            false, 1.0f, samples);
         illuminator.flushLightSelects();
     }
 

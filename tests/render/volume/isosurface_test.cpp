@@ -19,7 +19,8 @@ public:
     Box getBBox(int face) const override { return slab(face).transformBox(cube.getBBox(face % 6)); }
     HitKind intersectObject(int face, Ray& ray, float time) const override {
         const Transform toCube = slab(face).inverse();
-        Ray local(toCube.transformPoint(ray.origin), toCube.transformVector(ray.direction), ray.tmin, ray.tmax);
+        Ray local(toCube.transformPoint(ray.origin), toCube.transformVector(ray.direction), ray.tmin,
+                  ray.tmax);
         const HitKind kind = cube.intersectObject(face % 6, local, time);
         ray.tmax = local.tmax;
         return kind;
@@ -56,8 +57,11 @@ TEST_F(RenderedIsosurface, ALinearFieldIsAPlaneUnderAnyPlacement) {
                                           .then(Transform::translation({5, -3, 1}));
         ball.place(gridToWorld);
         const Transform worldToGrid = gridToWorld.inverse();
-        const Vector outward = -normalize(Vector(dot(worldToGrid.axis[0], slope), dot(worldToGrid.axis[1], slope), dot(worldToGrid.axis[2], slope)));
-        const Vector from = gridToWorld.transformPoint({2, 7, 9}), onPlane = gridToWorld.transformPoint(center);
+        const Vector outward =
+            -normalize(Vector(dot(worldToGrid.axis[0], slope), dot(worldToGrid.axis[1], slope),
+                              dot(worldToGrid.axis[2], slope)));
+        const Vector from = gridToWorld.transformPoint({2, 7, 9}),
+                     onPlane = gridToWorld.transformPoint(center);
 
         const std::vector<HitRecord> found = hits({from, onPlane - from});
         ASSERT_EQ(found.size(), 1u);
@@ -76,12 +80,14 @@ TEST_F(RenderedIsosurface, OnlyShadowRaysMeetBothSides) {
     // Layers of smoke that come before a hit must not make the ray lose count of its side.
     ball.material = std::make_unique<standin::SurfaceMaterial>(standin::Look{.transparency = Color(0.5f)});
     test::RenderedVolume smoke(renderer, test::uniform(0.01f));
-    EXPECT_NEAR(renderer.trace(test::throughSmoke, test::asShadow).transparency.g, 0.25f * std::pow(0.9f, 0.16f), 2e-3f);
+    EXPECT_NEAR(renderer.trace(test::throughSmoke, test::asShadow).transparency.g,
+                0.25f * std::pow(0.9f, 0.16f), 2e-3f);
 }
 
 TEST_F(RenderedIsosurface, RefractedRaysFindTheFarSide) {
     ball.params.sampler = SamplerKind::bSpline;
-    ball.material = std::make_unique<standin::SurfaceMaterial>(standin::Look{.diffuse = {}, .ior = 1.5f, .refraction = Color(1.0f)});
+    ball.material = std::make_unique<standin::SurfaceMaterial>(
+        standin::Look{.diffuse = {}, .ior = 1.5f, .refraction = Color(1.0f)});
     renderer.world.background = [](const Vector& d) { return Color(d.x > 0.99f ? 1.0f : 0.0f); };
     EXPECT_NEAR(renderer.trace(test::throughSmoke).color.g, 0.96f * 0.96f, 5e-3f);
 }
@@ -110,7 +116,8 @@ TEST_F(RenderedIsosurface, TheCutterKeepsOrRemovesWhatIsInsideIt) {
         const auto [ballIn, ballOut] = spanInBall(ray);
         GridRay inBox(ray.origin, ray.direction, 0.0f, largeFloat);
         inBox.clipTo(box);
-        const float nearestTie = std::min({std::abs(ballIn - inBox.tMin), std::abs(ballIn - inBox.tMax), std::abs(ballOut - inBox.tMin), std::abs(ballOut - inBox.tMax)});
+        const float nearestTie = std::min({std::abs(ballIn - inBox.tMin), std::abs(ballIn - inBox.tMax),
+                                           std::abs(ballOut - inBox.tMin), std::abs(ballOut - inBox.tMax)});
         if (nearestTie < 0.2f) continue;
 
         const bool entersInBox = inBox.tMin < ballIn && ballIn < inBox.tMax;
