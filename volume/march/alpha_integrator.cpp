@@ -112,7 +112,7 @@ private:
 
 } // namespace
 
-Color shadeAlpha(const SegmentBuilder& segments, Illuminator& illuminator, float time, bool ownShadow) {
+Color ShadeAlpha(const SegmentBuilder& segments, Illuminator& illuminator, float time, bool ownShadow) {
     illuminator.rayState.set(RayState::shadow);
     Shadow shadow(illuminator, time, segments.isSelfShadow(), ownShadow);
     for (RaySegment* segment = segments.firstSegment(); segment; segment = segment->next) {

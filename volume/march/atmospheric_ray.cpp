@@ -24,15 +24,15 @@ int shadeAtmosphericRay(VolumeFinder* volumeTree, const Vector& p0, const Vector
     outOpacity = {};
     const RayPurpose colourPurpose = samples > 0 ? RayPurpose::sampledColour : RayPurpose::colour;
     SegmentBuilder segments(inOutColour ? colourPurpose : RayPurpose::shadow, illuminator, volumeTree, time);
-    segments.buildSegments(shaders, p0, p1);
+    segments.BuildSegments(shaders, p0, p1);
     if (segments.segmentCount() == 0) return 0;
 
     if (!inOutColour) {
-        outOpacity = shadeAlpha(segments, illuminator, time, ownShadow);
+        outOpacity = ShadeAlpha(segments, illuminator, time, ownShadow);
         return 1;
     }
     const ShadedRay shaded =
-        samples > 0 ? shadeSampled(segments, illuminator, time, samples) : shade(segments, illuminator, time);
+        samples > 0 ? ShadeSampled(segments, illuminator, time, samples) : Shade(segments, illuminator, time);
     outOpacity = shaded.opacity;
     *inOutColour = *inOutColour * transparencyOf(shaded.opacity) + applyPower(shaded, power);
     return segments.segmentCount();

@@ -131,7 +131,7 @@ void shadeAsStop(RaySegment& segment, Illuminator& illuminator, float time) {
 
 } // namespace
 
-ShadedRay shade(const SegmentBuilder& segments, Illuminator& illuminator, float time) {
+ShadedRay Shade(const SegmentBuilder& segments, Illuminator& illuminator, float time) {
     ShadedRay result;
     ChannelSums channels(illuminator);
     Color transmittance = illuminator.throughput = Color(1.0f);
@@ -156,7 +156,7 @@ ShadedRay shade(const SegmentBuilder& segments, Illuminator& illuminator, float 
     return result;
 }
 
-ShadedRay shadeSampled(const SegmentBuilder& segments, Illuminator& illuminator, float time, int samples) {
+ShadedRay ShadeSampled(const SegmentBuilder& segments, Illuminator& illuminator, float time, int samples) {
     ShadedRay result;
     ChannelSums channels(illuminator);
     Color transmittance = illuminator.throughput = Color(1.0f);

@@ -13,10 +13,10 @@ struct ShadedRay {
 };
 
 /// Composites every step of every segment, from front to back. The illuminator's channels receive their sums.
-ShadedRay shade(const SegmentBuilder& segments, Illuminator& illuminator, float time);
+ShadedRay Shade(const SegmentBuilder& segments, Illuminator& illuminator, float time);
 
 /// Shades only the steps at which the transparency falls past one of `samples` evenly spaced levels.
-ShadedRay shadeSampled(const SegmentBuilder& segments, Illuminator& illuminator, float time, int samples);
+ShadedRay ShadeSampled(const SegmentBuilder& segments, Illuminator& illuminator, float time, int samples);
 
 /// The opacity alone. `ownShadow` says that the ray leads to a light of the fire itself.
-Color shadeAlpha(const SegmentBuilder& segments, Illuminator& illuminator, float time, bool ownShadow);
+Color ShadeAlpha(const SegmentBuilder& segments, Illuminator& illuminator, float time, bool ownShadow);

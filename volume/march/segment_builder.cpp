@@ -68,7 +68,7 @@ SegmentBuilder::SegmentBuilder(RayPurpose purpose, Illuminator& illuminator, Vol
     : purpose(purpose), illuminator(illuminator), volumeTree(volumeTree), time(time),
       rayDepth(illuminator.getLightCount()) {}
 
-void SegmentBuilder::buildSegments(std::span<VolumeShader* const> shaders, const Vector& p0,
+void SegmentBuilder::BuildSegments(std::span<VolumeShader* const> shaders, const Vector& p0,
                                    const Vector& p1) {
     const float distanceSqr = lengthSqr(p1 - p0);
     if (!(distanceSqr >= 1e-12f)) return;

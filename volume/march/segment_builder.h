@@ -14,7 +14,7 @@ public:
     /// `volumeTree` may be null.
     SegmentBuilder(RayPurpose purpose, Illuminator& illuminator, VolumeFinder* volumeTree, float time);
 
-    void buildSegments(std::span<VolumeShader* const> shaders, const Vector& p0, const Vector& p1);
+    void BuildSegments(std::span<VolumeShader* const> shaders, const Vector& p0, const Vector& p1);
 
     /// Linked through `next`. For a colour they are in order of entry, and ties in order of arrival.
     RaySegment* firstSegment() const { return head; }
