@@ -14,9 +14,9 @@ public:
 
     Transform worldToSampler = Transform::identity();
     uint8_t reserved[9] = {};
-    /// Byte 65 of the object, where the main plug-in's record has its switch.
+    /// It lies where the main plug-in's record has its switch.
     bool displacementOn = false;
     /// For vectors: its offset plays no part.
     Transform samplerToWorld = Transform::identity();
 };
-static_assert(sizeof(DisplacementSampler) == 120);
+static_assert(offsetof(DisplacementSampler, displacementOn) == 65);

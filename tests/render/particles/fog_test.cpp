@@ -30,6 +30,11 @@ struct Fog : test::ParticleScene {
     }
 };
 
+/// Stops the splat once it has seen a hundred particles done.
+struct ImpatientProgress : test::RecordingProgress {
+    void update() override { aborted = progress >= 100; }
+};
+
 MemoryParticleReader particleAt(const Vector& position, size_t copies = 1) {
     return MemoryParticleReader(std::vector(copies, position), 1.25f);
 }
@@ -50,7 +55,6 @@ TEST(ParticleFog, AParticleLeavesAShellThatTheShaderShowsAsSmoke) {
     EXPECT_EQ(smoke.min, 0.0f);
     EXPECT_EQ(smoke.max, fog.at({3, 4, 4}));
     EXPECT_EQ(fog.shader.channelRemap[ChannelSlot::opacity].scale, 1.0f);
-    EXPECT_TRUE(fog.shader.transparencyMap.isPresent());
 }
 
 TEST(ParticleFog, TheGridSpansTheBoundsAndOneUnitMore) {
@@ -103,18 +107,25 @@ TEST(ParticleFog, AGridThatCannotExistIsReportedAsTooLarge) {
     }
 }
 
-TEST(ParticleFog, AnAbortBindsThePartialGridWithoutAMap) {
-    struct Impatient : test::RecordingProgress {
-        void update() override { aborted = progress >= 100; }
-    } progress;
+TEST(ParticleFog, AnAbortBindsThePartialGrid) {
+    ImpatientProgress progress;
     Fog fog;
     fog.callback = &progress;
     ASSERT_TRUE(fog.build(particleAt({4, 4, 4}, 300)));
     EXPECT_NEAR(fog.at({3, 4, 4}), 101 * 0.72135f, 1e-2f);
     EXPECT_TRUE(fog.shader.channels[ChannelSlot::opacity].present);
-    EXPECT_FALSE(fog.shader.transparencyMap.isPresent());
     EXPECT_EQ(progress.texts, std::vector<std::string>{"Particle Shader %s%n - Building Fog (8x8x8 voxels)"});
     EXPECT_EQ(progress.messages.at(0).second, "Particle Shader %s%n - Fog Voxel Size:1.250000 Particles:300");
+}
+
+TEST(ParticleFog, ALargeGridGetsATransparencyMapUnlessStopped) {
+    for (const size_t particles : {50, 300}) {
+        ImpatientProgress progress;
+        Fog fog;
+        fog.callback = &progress;
+        ASSERT_TRUE(fog.build(particleAt({4, 4, 4}, particles), 1.0f, {Vector(0.0f), Vector(170.0f)}));
+        EXPECT_EQ(fog.shader.transparencyMap.isPresent(), particles < 100);
+    }
 }
 
 TEST(ParticleFog, WithoutMemoryEitherTheFogOrItsLightCacheIsDisabled) {
