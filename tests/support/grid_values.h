@@ -7,13 +7,15 @@
 namespace test {
 
 /// The cells of a grid, wherever they live; none for an absent one.
-inline std::vector<float> cellsOf(const GridChannelProxy<float>& grid) {
-    std::vector<float> cells(grid.present ? static_cast<size_t>(grid.data->res.cellCount()) : 0);
+template <typename T>
+std::vector<T> cellsOf(const GridChannelProxy<T>& grid) {
+    std::vector<T> cells(grid.present ? static_cast<size_t>(grid.data->res.cellCount()) : 0);
     for (size_t i = 0; i < cells.size(); ++i) cells[i] = grid.data->valueAt(static_cast<int64_t>(i));
     return cells;
 }
 
-inline float cellOf(const GridChannelProxy<float>& grid, const Vec3i& cell) {
+template <typename T>
+T cellOf(const GridChannelProxy<T>& grid, const Vec3i& cell) {
     return grid.data->valueAt(grid.data->res.indexOf(cell));
 }
 
