@@ -58,6 +58,11 @@ TEST_F(Dialogs, MessageAnswersWithTheButtonOrTheDefaultOrEscape) {
     }
 }
 
+TEST_F(Dialogs, EnterPressesTheDefaultButton) {
+    const test::WhenShown user(L"Zorvane Error", [](HWND) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0); });
+    EXPECT_EQ(showMessageBox("Bad", MessageKind::error, {.buttons = MessageButtons::abortRetryIgnore}), MessageResult::retry);
+}
+
 TEST_F(Dialogs, MessageCountsDownOnItsDefaultButton) {
     const test::WhenShown user(L"Zorvane", [](HWND dialog) {
         EXPECT_TRUE(test::pumpUntil([&] { return test::textOf(GetDlgItem(dialog, IDYES)) == L"Yes (1)"; }));

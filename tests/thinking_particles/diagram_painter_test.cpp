@@ -100,6 +100,15 @@ TEST(DiagramPainter, DrawsSortedSplinesAcrossTheViewAndFreeOnesBetweenTheirEnds)
     }
 }
 
+TEST(DiagramPainter, DashesTheRubberBandUpToTheCursor) {
+    StoredEditor bench;
+    bench.editor.pressLeft({24, 80});
+    MemoryCanvas canvas(StoredEditor::size);
+    bench.paint(canvas, {.cursor = {44, 63}});
+    for (const PixelPoint onDash : {PixelPoint{33, 80}, {33, 63}, {24, 73}, {44, 73}})
+        EXPECT_EQ(colorAt(canvas, onDash), 0u);
+}
+
 TEST(DiagramPainter, FirstBringsALimitedViewWithinItsLimits) {
     const std::pair<ValueRange, ValueRange> cases[] = {
         {{-1, 3}, {-0.1f, 1.1f}}, {{-1, -0.5f}, {-0.1f, 0.4f}}, {{1, 2}, {0.1f, 1.1f}}};

@@ -17,7 +17,7 @@ constexpr PixelColor otherHandleColor = 0x008000;
 void drawFreeSpline(Raster& canvas, const Diagram& diagram) {
     constexpr int64_t samplesPerSegment = 10;
     canvas.pen = diagram.position(0);
-    for (int64_t k = 0; k < (diagram.pointCount() - 1) * samplesPerSegment; ++k) {
+    for (int64_t k = 0; k <= (diagram.pointCount() - 1) * samplesPerSegment; ++k) {
         const float u = float(k) / samplesPerSegment;
         canvas.lineTo({diagram.splineX.evaluate(u), diagram.splineY.evaluate(u)}, curveColor);
     }

@@ -38,7 +38,9 @@ bool isButton(MessageResult id) {
 
 void open(HWND dialog, const MessageRecord& record) {
     SendDlgItemMessageW(dialog, int(MessageControl::icon), STM_SETICON, WPARAM(iconOf(record.kind)), 0);
-    SetFocus(dialog);
+    // Left to itself the dialog would focus its first button, and Enter would press "Abort".
+    const HWND button = GetDlgItem(dialog, int(record.defaultButton.result));
+    SetFocus(button ? button : dialog);
     SendMessageW(dialog, DM_SETDEFID, WPARAM(record.defaultButton.result), 0);
     if (record.secondsLeft > 0) SetTimer(dialog, countdownTimer, oneSecond, nullptr);
 }
