@@ -11,7 +11,8 @@ bench::Timed sampleCurve(int knots) {
         Bezier curve;
         for (int k = 0; k < knots; ++k) curve.appendFlatKnot({float(k), float(k % 2)});
         for (auto _ : state)
-            for (int i = 0; i < 1024; ++i) benchmark::DoNotOptimize(curve.valueAt(float(i * (knots - 1)) / 1023.0f));
+            for (int i = 0; i < 1024; ++i)
+                benchmark::DoNotOptimize(curve.valueAt(float(i * (knots - 1)) / 1023.0f));
     };
 }
 

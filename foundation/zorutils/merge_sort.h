@@ -9,7 +9,7 @@ namespace ZORUtils {
 /// Moves `count` elements as bytes, with no constructor or destructor. The ranges may overlap.
 template <typename T>
 void relocate(T* to, const T* from, size_t count) {
-    if (count > 0) std::memmove(static_cast<void*>(to), from, count * sizeof(T));
+    if (count > 0) std::memmove(static_cast<void*>(to), static_cast<const void*>(from), count * sizeof(T));
 }
 
 namespace SortDetail {

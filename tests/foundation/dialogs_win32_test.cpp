@@ -59,8 +59,10 @@ TEST_F(Dialogs, MessageAnswersWithTheButtonOrTheDefaultOrEscape) {
 }
 
 TEST_F(Dialogs, EnterPressesTheDefaultButton) {
-    const test::WhenShown user(L"Zorvane Error", [](HWND) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0); });
-    EXPECT_EQ(showMessageBox("Bad", MessageKind::error, {.buttons = MessageButtons::abortRetryIgnore}), MessageResult::retry);
+    const test::WhenShown user(L"Zorvane Error",
+                               [](HWND) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0); });
+    EXPECT_EQ(showMessageBox("Bad", MessageKind::error, {.buttons = MessageButtons::abortRetryIgnore}),
+              MessageResult::retry);
 }
 
 TEST_F(Dialogs, MessageCountsDownOnItsDefaultButton) {
