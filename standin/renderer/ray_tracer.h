@@ -7,7 +7,7 @@
 
 namespace standin {
 
-/// Keeps the primitives of plug-ins, and traces rays through them and the world.
+/// Keeps the primitives of plug-ins, and traces rays through them and the world's shapes.
 class RayTracer final : public RuxUtils::RayServer, public RuxUtils::GeometryServer {
 public:
     using DynamicPrimitive = RuxUtils::DynamicPrimitive<RuxUtils::StaticBox>;

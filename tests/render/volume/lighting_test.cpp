@@ -151,6 +151,40 @@ TEST_F(VolumeLighting, AtmosphericLightIsDimmedOnlyByTheMediumBeforeIt) {
     EXPECT_NEAR(asAtmosphere.b, asPrimitive.b, 0.02f * asPrimitive.b);
 }
 
+TEST_F(VolumeLighting, ALiquidsMediumCanBeKeptFromShadowingWhatFloatsInIt) {
+    smoke.leaveRenderer();
+    standin::Tint liquid(Color(0.5f));
+    world.media = {&liquid};
+    world.lamps = {Lamp::point({0, 0, 2}, Color(4.0f))};
+    const ChildContext context = renderer.newContext(throughSmoke);
+    IlluminatorRuxo illuminator(*context, IlluminatorRuxo::Merging::onIlluminate);
+    illuminator.setVolumeShader(&smoke);
+    EXPECT_EQ(illuminator.illuminate({}, Color(4.0f), nullptr, nullptr), Color(0.25f));
+
+    smoke.flags.set(ShaderFlag::noLiquidShadows);
+    LightSampleList samples;
+    EXPECT_EQ(illuminator.illuminate({}, Color(4.0f), &samples, nullptr), Color(1.0f));
+    ASSERT_EQ(samples.count(), 1);
+    EXPECT_EQ(samples[0].direction, Vector(0, 0, 3));
+}
+
+TEST_F(VolumeLighting, TheWhiteBRDFSendsRaysEvenlyInAllDirections) {
+    const ChildContext context = renderer.newContext(throughSmoke);
+    context->setHit(smoke.hitRecordAt({1, 2, 3}, {-1, 0, 0}), HitKind::volume);
+    MyWhiteBRDF brdf;
+    constexpr int rays = 4000;
+    Vector mean{}, meanSquare{};
+    for (int i = 0; i < rays; ++i) {
+        const ChildContext child(brdf.newRayContext(*context, SpawnKind::diffuse));
+        brdf.sampleDirection(*context, *child, (static_cast<float>(i) + 0.5f) / rays);
+        ASSERT_TRUE(child->diffuseDepth == 1 && child->ray.origin == Vector(1, 2, 3));
+        mean += child->ray.direction / rays;
+        meanSquare += mulEach(child->ray.direction, child->ray.direction) / rays;
+    }
+    EXPECT_TRUE(isNear(mean, Vector{}, 0.03f));
+    EXPECT_TRUE(isNear(meanSquare, Vector(1.0f / 3.0f), 0.02f));
+}
+
 TEST_F(VolumeLighting, SecondaryRaysReflectAndRefract) {
     smoke.leaveRenderer();
     world.background = [](const Vector& d) { return Color(d.x, d.y, d.z); };
