@@ -30,6 +30,11 @@ Node::Node(std::u16string name, uint32_t handle, Object* object)
     ReplaceReference(0, object);
 }
 
+void Node::SetReference(int, ReferenceTarget* target) {
+    object = static_cast<Object*>(target);
+    notifyDependents(Interval::forever(), allParts, RefMessage::change);
+}
+
 ObjectState Node::evalWorldState(Ticks, bool evenHidden) {
     return {hidden && !evenHidden ? nullptr : baseObjectOf(this)};
 }

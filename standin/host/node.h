@@ -14,7 +14,7 @@ public:
 
     int referenceCount() const override { return 1; }
     ReferenceTarget* GetReference(int) override { return object; }
-    void SetReference(int, ReferenceTarget* target) override { object = static_cast<Object*>(target); }
+    void SetReference(int, ReferenceTarget* target) override;
 
     const char16_t* name() const override { return nodeName.c_str(); }
     uint32_t handle() const override { return nodeHandle; }

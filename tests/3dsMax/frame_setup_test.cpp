@@ -1,0 +1,97 @@
+#include "3dsMax/ruxo_render_max/prepare/frame_setup.h"
+
+#include "tests/3dsMax/binding_fixture.h"
+
+namespace {
+
+class FrameSetup : public test::BindingFixture {
+protected:
+    FrameLoadCode setUpAt(Ticks time, LoaderMode mode = LoaderMode::render) { return setupFrame(simulator, time, mode).code; }
+};
+
+TEST_F(FrameSetup, LoadsTheMappedFrameOnceAndMarksTheChange) {
+    writeCache(smokeCube(), 7);
+    simulator.set({{"inpoffset", 3.0}, {"playat", 8.0}, {"play_speed", 2.0}});
+    simulator.frameStamp = 5;
+    ASSERT_EQ(setUpAt(10 * 160), FrameLoadCode::loaded);
+    EXPECT_EQ(simulator.currentFrame()->frameNumber, 7);
+    EXPECT_EQ(simulator.lastSetupTime, 1600);
+    EXPECT_EQ(simulator.frameStamp, noTime);
+    EXPECT_EQ(simulator.flags.bits(), 0x3u);
+    EXPECT_NE(simulator.reloadCounter, 0);
+
+    simulator.flags = {};
+    EXPECT_EQ(setUpAt(10 * 160), FrameLoadCode::unchanged);
+    EXPECT_FALSE(simulator.flags.any());
+    EXPECT_EQ(simulator.frameChanges, 1);
+
+    simulator.hostObject = nullptr;
+    EXPECT_EQ(setUpAt(10 * 160), FrameLoadCode::nothingLoaded);
+    EXPECT_TRUE(library.frames.empty());
+}
+
+TEST_F(FrameSetup, APinnedFrameYieldsOnlyToARender) {
+    for (const int frame : {0, 1}) writeCache(smokeCube(), frame);
+    setUpAt(0);
+    simulator.keepFrame = true;
+    simulator.flags.set(SimulatorFlag::framePinned);
+    EXPECT_EQ(setUpAt(160, LoaderMode::preview), FrameLoadCode::unchanged);
+    EXPECT_EQ(setUpAt(160), FrameLoadCode::loaded);
+}
+
+TEST_F(FrameSetup, ABadFileLeavesNoFrameAndOnlyAMissingFooterIsReported) {
+    const std::string whole = smokeCube().encode();
+    writeCache(smokeCube(), 0);
+    test::writeFile(cacheFile(2), "XXXX" + whole.substr(4));
+    test::writeFile(cacheFile(3), whole.substr(0, whole.size() - 9));
+    const std::pair<int, FrameLoadCode> cases[] = {
+        {1, FrameLoadCode::nothingLoaded}, {2, FrameLoadCode::nothingLoaded}, {3, FrameLoadCode::damagedFile}};
+    for (const auto& [frame, code] : cases) {
+        SCOPED_TRACE(frame);
+        setUpAt(0);
+        simulator.frameStamp = 5;
+        const int changesBefore = simulator.frameChanges;
+        EXPECT_EQ(setUpAt(frame * 160), code);
+        EXPECT_EQ(simulator.currentFrame(), nullptr);
+        EXPECT_EQ(simulator.frameStamp, noTime);
+        EXPECT_EQ(simulator.frameChanges, changesBefore + 1);
+        EXPECT_EQ(timesLogged("[WARNING] The input TUV cache file is damaged"), code == FrameLoadCode::damagedFile);
+    }
+
+    setUpAt(0);
+    simulator.mutes.setInt(simulator.mutesId, 0, 1 << (34 - 32), 1);
+    setUpAt(3 * 160);
+    EXPECT_EQ(timesLogged("Message (Muted): The input TUV cache file is damaged"), 1);
+}
+
+TEST_F(FrameSetup, WarnsOfChoppyBlendsUnlessPreviewing) {
+    for (const int number : {0, 1}) {
+        standin::TuvoFrame frame = smokeCube();
+        frame.addSystem("Foam").setVectors(ParticleChannels::position, {{1, 2, 3}});
+        writeCache(frame, number);
+    }
+    EXPECT_EQ(setUpAt(40, LoaderMode::preview), FrameLoadCode::missingIds);
+    EXPECT_EQ(timesLogged("choppy"), 0);
+    setUpAt(80);
+    EXPECT_EQ(timesLogged("with an 'ID' channel or their playback will be choppy:\n    \nFoam"), 1);
+}
+
+TEST_F(FrameSetup, SimulatorsThatShareAFileKeepTheirOwnAxisOrder) {
+    writeCache(smokeCube());
+    standin::Simulator turned;
+    turned.cachePath = simulator.cachePath;
+    turned.set({{"ifyz", 1.0}});
+    setUpAt(0);
+    const Transform asStored = simulator.currentFrame()->transform;
+    setupFrame(turned, 0, LoaderMode::render);
+    const Transform swapped = turned.currentFrame()->transform;
+    EXPECT_NE(swapped, asStored);
+    EXPECT_EQ(simulator.currentFrame()->transform, asStored);
+
+    turned.set({{"enablesmoothsmoke", 1.0}});
+    EXPECT_EQ(setupFrame(turned, 0, LoaderMode::render).code, FrameLoadCode::unchanged);
+    EXPECT_EQ(turned.currentFrame()->transform, swapped) << "smoothing read the frame again";
+    EXPECT_EQ(turned.frameChanges, 2);
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#include "3dsMax/ruxo_render_max/render_progress.h"
+#include "foundation/zorutils/parallel.h"
+#include "foundation/zorutils/temp_folder.h"
+#include "tests/3dsMax/binding_fixture.h"
+#include "tests/support/heap_faults.h"
+
+#include <latch>
+#include <thread>
+
+namespace {
+
+using LibrarySetup = test::BindingFixture;
+using standin::renderProgress;
+using ZORUtils::ZorParallel;
+
+TEST_F(LibrarySetup, KeepsItsWorkersUntilTheLastRelease) {
+    RenderProgressHelper* helper = getRuxoProgressHelper();
+    zorRuxoInitRuxoSpecificGlobals();
+    EXPECT_EQ(getRuxoProgressHelper(), helper);
+    zorRuxoReleaseRuxoSpecificGlobals();
+    std::atomic<int> jobs = 0;
+    ZORUtils::parallelFor("count", 4, 4, nullptr, [&](ZORUtils::Job&) { ++jobs; });
+    EXPECT_EQ(jobs, 4);
+
+    zorRuxoReleaseRuxoSpecificGlobals();
+    EXPECT_EQ(ZorParallel::getThreadManager(), nullptr);
+    EXPECT_EQ(getRuxoProgressHelper(), nullptr);
+    zorRuxoInitRuxoSpecificGlobals();
+    EXPECT_NE(ZorParallel::getThreadManager(), nullptr);
+}
+
+TEST_F(LibrarySetup, AppendsToTheSimulatorsLog) {
+    ZorString folder;
+    const std::string path = getTempFolder(folder).ptr() + std::string("Zorvane 3ds Max 2019.log");
+    test::writeFile(path, "earlier\n");
+    zorRuxoInitRuxoSpecificGlobals();
+    logMessage("later\n");
+    zorRuxoReleaseRuxoSpecificGlobals();
+    EXPECT_EQ(test::readTextFile(path), "earlier\nlater\n");
+}
+
+TEST_F(LibrarySetup, WorksWhicheverAllocationFails) {
+    zorRuxoReleaseRuxoSpecificGlobals();
+    test::failEachAllocation([&](const test::HeapFault&) {
+        library.globals.abortOnceWord = 0;
+        zorRuxoInitRuxoSpecificGlobals();
+        abortOnce();
+        EXPECT_EQ(isRenderAborted(), getRuxoProgressHelper() != nullptr);
+        zorRuxoReleaseRuxoSpecificGlobals();
+    });
+    zorRuxoInitRuxoSpecificGlobals();
+}
+
+TEST_F(LibrarySetup, OnlyTheFirstOfManyAbortsIsReported) {
+    constexpr int threadCount = 16;
+    std::latch start(threadCount);
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < threadCount; ++i) {
+            threads.emplace_back([&] {
+                start.arrive_and_wait();
+                abortOnce("%s%n");
+            });
+        }
+    }
+    const auto messages = renderProgress().takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "%s%n");
+    EXPECT_EQ(messages[0].level, RuxUtils::MessageLevel::error);
+    EXPECT_TRUE(isRenderAborted());
+
+    renderProgress().setAbort(0);
+    abortOutOfMemory();
+    EXPECT_FALSE(isRenderAborted());
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(LibrarySetup, AnAbortOnTheUserInterfaceThreadIsAMessageBox) {
+    abortOutOfMemory();
+    EXPECT_TRUE(log.contains("[ERROR] Out of memory during volumetric rendering initialization.\n"));
+    EXPECT_TRUE(renderProgress().takeMessages().empty());
+    EXPECT_TRUE(isRenderAborted());
+
+    standin::WithParams<HostRenderer> otherRenderer({1, 2});
+    scene.renderer = &otherRenderer;
+    EXPECT_FALSE(isRenderAborted());
+}
+
+} // namespace
