@@ -3,7 +3,6 @@
 #include "3dsMax/ruxo_render_max/exports.h"
 #include "3dsMax/ruxo_render_max/gi_properties.h"
 #include "3dsMax/ruxo_render_max/light_instance.h"
-#include "3dsMax/ruxo_render_max/prepare/fire_light_link.h"
 #include "3dsMax/ruxo_render_max/prepare/lighting_setup.h"
 #include "3dsMax/ruxo_render_max/prepare/settings_checks.h"
 #include "3dsMax/ruxo_render_max/renderer_queries.h"
@@ -92,9 +91,9 @@ RuxRenderInstance* VolumeShaderRuxoMax::createLightInstance() {
 }
 
 bool VolumeShaderRuxoMax::isOwnFireLight(const RuxoContext& shadowRay, bool& ownShadow) {
-    const FireLightsRuxoMax* light = fireLightObject ? fireLightObject->getLight() : nullptr;
-    if (!light || !leadsToLight(shadowRay, *light)) return false;
-    if (!hasSelfShadows(*light)) return true;
+    const FireLightDesc* light = fireLightObject ? fireLightObject->getLight() : nullptr;
+    if (!light || shadowRay.hostLight != light) return false;
+    if (!light->hasSelfShadows()) return true;
     ownShadow = true;
     return false;
 }

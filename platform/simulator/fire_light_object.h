@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/host/object.h"
+#include "platform/simulator/fire_light_desc.h"
 
-class FireLightsRuxoMax;
 class VolumeShader;
 
 /// The main plug-in's light object through which a fire lights the scene. The render library creates it
@@ -17,5 +17,5 @@ public:
     /// The volume whose fire this is. The object hands it to `createFireLightsBaseRuxoMax`.
     virtual void setSource(VolumeShader* source) = 0;
     /// What that export returned, or null before it has been called.
-    virtual FireLightsRuxoMax* getLight() = 0;
+    virtual FireLightDesc* getLight() = 0;
 };

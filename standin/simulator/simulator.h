@@ -39,7 +39,7 @@ public:
         Simulator& record;
     };
 
-    /// With these settings the smoke channel shows, unlit.
+    /// Nothing shows until "earg" or "darg" names a source.
     Simulator() {
         hostObject = &object;
         values = {{"rendstep", 50.0}, {"rendshadstep", 200.0}, {"skiptransp", 1.0}, {"smoketransp", 0.9},

@@ -42,7 +42,9 @@ protected:
     BindingFixture() { simulator.cachePath = scratchPath(testName() + "_####.tuv"); }
 
     static std::string testName() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
-    static std::string cacheFile(int frameNumber) { return scratchPath(testName() + ZorString::format("_%04d.tuv", frameNumber).ptr()); }
+    static std::string cacheFile(int frameNumber) {
+        return scratchPath(testName() + ZorString::format("_%04d.tuv", frameNumber).ptr());
+    }
 
     /// 16 cells a side, full of smoke.
     static standin::TuvoFrame smokeCube() {

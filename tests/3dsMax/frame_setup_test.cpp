@@ -6,7 +6,9 @@ namespace {
 
 class FrameSetup : public test::BindingFixture {
 protected:
-    FrameLoadCode setUpAt(Ticks time, LoaderMode mode = LoaderMode::render) { return setupFrame(simulator, time, mode).code; }
+    FrameLoadCode setUpAt(Ticks time, LoaderMode mode = LoaderMode::render) {
+        return setupFrame(simulator, time, mode).code;
+    }
 };
 
 TEST_F(FrameSetup, LoadsTheMappedFrameOnceAndMarksTheChange) {
@@ -44,8 +46,9 @@ TEST_F(FrameSetup, ABadFileLeavesNoFrameAndOnlyAMissingFooterIsReported) {
     writeCache(smokeCube(), 0);
     test::writeFile(cacheFile(2), "XXXX" + whole.substr(4));
     test::writeFile(cacheFile(3), whole.substr(0, whole.size() - 9));
-    const std::pair<int, FrameLoadCode> cases[] = {
-        {1, FrameLoadCode::nothingLoaded}, {2, FrameLoadCode::nothingLoaded}, {3, FrameLoadCode::damagedFile}};
+    const std::pair<int, FrameLoadCode> cases[] = {{1, FrameLoadCode::nothingLoaded},
+                                                   {2, FrameLoadCode::nothingLoaded},
+                                                   {3, FrameLoadCode::damagedFile}};
     for (const auto& [frame, code] : cases) {
         SCOPED_TRACE(frame);
         setUpAt(0);
@@ -55,7 +58,8 @@ TEST_F(FrameSetup, ABadFileLeavesNoFrameAndOnlyAMissingFooterIsReported) {
         EXPECT_EQ(simulator.currentFrame(), nullptr);
         EXPECT_EQ(simulator.frameStamp, noTime);
         EXPECT_EQ(simulator.frameChanges, changesBefore + 1);
-        EXPECT_EQ(timesLogged("[WARNING] The input TUV cache file is damaged"), code == FrameLoadCode::damagedFile);
+        EXPECT_EQ(timesLogged("[WARNING] The input TUV cache file is damaged"),
+                  code == FrameLoadCode::damagedFile);
     }
 
     setUpAt(0);

@@ -64,8 +64,9 @@ TEST_F(HostAccess, LogsEveryBlockAndTheNodeFrameByFrame) {
     logParamBlocks(logger, object, allParamBlocks, noTime, node.name(), node.handle(), "secret");
     logParamBlocks(logger, object, nodeEntries, 5 * 160 + 70, node.name(), node.handle());
     const auto header = [](char frame) { return std::string(21, '_') + 'F' + frame + "\nFumée\n"; };
-    EXPECT_EQ(test::readTextFile(path), header('1') + "step=0.5\n" + header('1') + "name=Fumée\nposition=160 0 0\n" +
-                                            header('2') + "position=320 0 0\n" + header('5') + "name=Fumée\nposition=800 0 0\n");
+    EXPECT_EQ(test::readTextFile(path),
+              header('1') + "step=0.5\n" + header('1') + "name=Fumée\nposition=160 0 0\n" + header('2') +
+                  "position=320 0 0\n" + header('5') + "name=Fumée\nposition=800 0 0\n");
     EXPECT_EQ(block.descriptorHolds, 0);
 }
 
@@ -77,8 +78,12 @@ TEST_F(HostAccess, ReadsFloatsFromUserProperties) {
         float value;
     };
     const Case cases[] = {
-        {u"a=1\r\nkey = 2,5", true, 2.5f},  {u"xkey = 1\nkey = 2\n", true, 1.0f}, {u"key=-1.5e2 units\r\n", true, -150.0f},
-        {u"key\r\nb = 4", false, untouched}, {u"key =\r\n4", true, untouched},     {u"key = é4", true, untouched},
+        {u"a=1\r\nkey = 2,5", true, 2.5f},
+        {u"xkey = 1\nkey = 2\n", true, 1.0f},
+        {u"key=-1.5e2 units\r\n", true, -150.0f},
+        {u"key\r\nb = 4", false, untouched},
+        {u"key =\r\n4", true, untouched},
+        {u"key = é4", true, untouched},
         {u"", false, untouched},
     };
     for (const char* locale : {"C", "German", "de_DE.UTF-8"}) {
@@ -115,11 +120,13 @@ TEST_F(HostAccess, GiPropertiesComeFromTheNode) {
     }
 
     node.visibleToCamera = node.shadowCaster = false;
-    node.setUserProperties(u"Ruxo_GI_GenerateMultipier = 3\nRuxo_GI_Multipier = 0,5\nRuxo_Caustics_Multipier=4");
+    node.setUserProperties(
+        u"Ruxo_GI_GenerateMultipier = 3\nRuxo_GI_Multipier = 0,5\nRuxo_Caustics_Multipier=4");
     applyGIProperties(shader, &node);
     EXPECT_TRUE(shader.nodeFlags.hasAll({NodeFlag::hiddenFromCamera, NodeFlag::castsNoShadow}));
     const VolumeShaderParams& params = shader.params;
-    EXPECT_EQ(Vector(params.giMultiplier, params.giGenerateMultiplier, params.causticsMultiplier), Vector(0.5f, 3, 4));
+    EXPECT_EQ(Vector(params.giMultiplier, params.giGenerateMultiplier, params.causticsMultiplier),
+              Vector(0.5f, 3, 4));
 }
 
 TEST(TextureSampling, PlacesThePointInTheWorldTheObjectAndTheBox) {

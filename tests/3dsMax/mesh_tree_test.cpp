@@ -66,7 +66,9 @@ TEST_F(MeshTree, RebuildsOnceForEachChange) {
     Holder first, second;
     first.ReplaceReference(0, &tree);
     second.ReplaceReference(0, &tree);
-    const auto announce = [&] { broadcastNotification(Notification::nodeChanged, static_cast<ReferenceTarget*>(&node)); };
+    const auto announce = [&] {
+        broadcastNotification(Notification::nodeChanged, static_cast<ReferenceTarget*>(&node));
+    };
     const std::function<void()> changes[] = {
         [&] { object.notifyDependents(Interval::forever(), allParts, RefMessage::change); },
         announce,
@@ -155,7 +157,8 @@ TEST_F(MeshTree, LetsNoRaySlipThroughAnEdge) {
     for (int face = 0; tree.getTriangle(face, corners); ++face) {
         for (int trial = 0; trial < 30; ++trial) {
             const Vector origin = random.point(-1.0f, 1.0f);
-            const Vector onEdge = mix(corners[trial % 3], corners[(trial + 1) % 3], random.uniform(0.01f, 0.99f));
+            const Vector onEdge =
+                mix(corners[trial % 3], corners[(trial + 1) % 3], random.uniform(0.01f, 0.99f));
             Ray ray(origin, onEdge - origin);
             ASSERT_NE(tree.traceRay(ray), MeshTreeMax::noObject) << "face " << face;
         }
@@ -171,8 +174,10 @@ TEST_F(MeshTree, FindsTheClosestPointOfAFace) {
         {{0.5f, 1, 3}, {0.5f, 1, 0}}, {{2, -5, 1}, {2, 0, 0}},   {{9, -1, 0}, {4, 0, 0}},
         {{1, 4, 2}, {0, 2, 0}},       {{-3, -1, 0}, {-1, 1, 0}}, {{-1, -3, 0}, {0, 0, 0}},
     };
-    for (const auto& [point, closest] : cases) EXPECT_TRUE(test::isNear(tree.closestPointOnFace(0, point), closest, 1e-5f)) << point;
-    EXPECT_EQ(tree.closestPointOnFace(1, {1, 1, 1}), vertices[1]) << "a face without area gives its first corner";
+    for (const auto& [point, closest] : cases)
+        EXPECT_TRUE(test::isNear(tree.closestPointOnFace(0, point), closest, 1e-5f)) << point;
+    EXPECT_EQ(tree.closestPointOnFace(1, {1, 1, 1}), vertices[1])
+        << "a face without area gives its first corner";
 }
 
 TEST_F(MeshTree, GivesAnUnsmoothedFaceItsOwnNormal) {

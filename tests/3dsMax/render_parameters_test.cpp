@@ -87,7 +87,8 @@ TEST_F(RenderParameters, ConvertsUnits) {
     scene.frameLength = 192;
     for (const Case& c : cases) {
         copy(c.settings);
-        EXPECT_NEAR(shader.params.*c.field, c.expected, 1e-4f * std::abs(c.expected)) << "case " << &c - cases;
+        EXPECT_NEAR(shader.params.*c.field, c.expected, 1e-4f * std::abs(c.expected))
+            << "case " << &c - cases;
     }
     EXPECT_EQ(shader.params.bounces, INT32_MAX);
 }
@@ -103,15 +104,33 @@ TEST_F(RenderParameters, ChoosesFlagsAndChannels) {
     };
     const Case cases[] = {
         {{{"earg", 1.0}, {"darg", 5.0}, {"lightcache", 1.0}, {"jitter", 1.0}}, {}, 0x203813, 0x1, {1, 0, 2}},
-        {{{"rendMode", 1.0}, {"darg", 10.0}, {"targ", 1.0}, {"sarg", 2.0}, {"lightcache", 2.0}}, {}, 0x202002, 0x2, {0, 10, 1, 2}},
-        {{{"rendMode", 2.0}, {"pmbounces", 1.0}, {"pmprimary", 1.0}, {"invgizmo", 1.0}, {"al_enable", 1.0}}, {}, 0x5342004, 0, {0, 0, 2}},
+        {{{"rendMode", 1.0}, {"darg", 10.0}, {"targ", 1.0}, {"sarg", 2.0}, {"lightcache", 2.0}},
+         {},
+         0x202002,
+         0x2,
+         {0, 10, 1, 2}},
+        {{{"rendMode", 2.0}, {"pmbounces", 1.0}, {"pmprimary", 1.0}, {"invgizmo", 1.0}, {"al_enable", 1.0}},
+         {},
+         0x5342004,
+         0,
+         {0, 0, 2}},
         {{{"rendMode", 3.0}, {"earg", 1.0}, {"darg", 2.0}, {"sarg", 1.0}}, {}, 0x20200B, 0x3, {0, 0, 0, 1}},
         {{{"earg", 5.0}, {"darg", 6.0}}, {}, 0x202013, 0x71, {0, 0, 2, 0, 7, 8, 9}},
-        {{{"earg", 4.0}, {"darg", 4.0}, {"targ", 4.0}, {"mod_e", 1.0}, {"mod_et", 1.0}}, {}, 0x202010, 0, {0, 0, 2}},
-        {{{"earg", 4.0}, {"darg", 4.0}, {"targ", 4.0}, {"mod_et", 2.0}}, {emission, diffuse, opacity, surface, fireOpacity},
-         0x2027D3, 0x70, {0, 0, 0, 0, 7, 8, 9}},
+        {{{"earg", 4.0}, {"darg", 4.0}, {"targ", 4.0}, {"mod_e", 1.0}, {"mod_et", 1.0}},
+         {},
+         0x202010,
+         0,
+         {0, 0, 2}},
+        {{{"earg", 4.0}, {"darg", 4.0}, {"targ", 4.0}, {"mod_et", 2.0}},
+         {emission, diffuse, opacity, surface, fireOpacity},
+         0x2027D3,
+         0x70,
+         {0, 0, 0, 0, 7, 8, 9}},
         {{{"earg", 1.0}, {"sarg", 1.0}, {"mod_e", 1.0}, {"mod_et", 1.0}, {"mod_d", 1.0}, {"mod_t", 1.0}},
-         {emission, diffuse, opacity, surface, fireOpacity}, 0x23E011, 0x1, {1, 0, 2, 1}},
+         {emission, diffuse, opacity, surface, fireOpacity},
+         0x23E011,
+         0x1,
+         {1, 0, 2, 1}},
         {{{"earg", 1.0}, {"mod_et", 2.0}, {"fire_opacity_mode", 2.0}}, {}, 0x202010, 0, {0, 0, 2}},
     };
     for (const Case& c : cases) {
@@ -127,7 +146,11 @@ TEST_F(RenderParameters, ChoosesFlagsAndChannels) {
 }
 
 TEST_F(RenderParameters, MapsEachChannelsRangeOntoItsRamp) {
-    copy({{"earg", 1.0}, {"darg", 10.0}, {"solidbelow", 1.0}, {"surflevel", 5.0}, {"simple_color", Point3(1, 2, 3)}});
+    copy({{"earg", 1.0},
+          {"darg", 10.0},
+          {"solidbelow", 1.0},
+          {"surflevel", 5.0},
+          {"simple_color", Point3(1, 2, 3)}});
     const auto& remap = shader.channelRemap;
     EXPECT_NEAR(remap[ChannelSlot::emission].apply(300.0f), 0.0f, 1e-6f);
     EXPECT_NEAR(remap[ChannelSlot::emission].apply(1800.0f), 1.0f, 1e-6f);

@@ -1,7 +1,6 @@
 #include "3dsMax/ruxo_render_max/prepare/lighting_setup.h"
 
 #include "3dsMax/ruxo_render_max/library_globals.h"
-#include "3dsMax/ruxo_render_max/prepare/fire_light_link.h"
 #include "3dsMax/ruxo_render_max/render_progress.h"
 #include "foundation/zorutils/parallel.h"
 #include "platform/host/core.h"
@@ -79,8 +78,13 @@ bool setupFireLighting(VolumeShaderRenderData& data, FireLightObject* object, Si
         data.fireLightSamples.clear();
         return false;
     }
-    FireLightsRuxoMax* light = object ? object->getLight() : nullptr;
-    if (!light || fillFireLight(*light, data.fireLightSamples, settings)) return true;
+    FireLightDesc* light = object ? object->getLight() : nullptr;
+    if (!light) return true;
+    if (settings.multiplier == 0.0f && settings.selfMultiplier == 0.0f) {
+        light->turnDark();
+        return true;
+    }
+    if (light->fill(data.fireLightSamples, settings)) return true;
     abortOutOfMemory();
     return false;
 }
