@@ -15,7 +15,7 @@ namespace {
 /// A frame that gives every pass something to do.
 class Frame : public test::Volume {
 public:
-    explicit Frame(const Vec3i& size = {14, 13, 12}) : Volume(size) { load(size); }
+    explicit Frame(const Vec3i& size = {14, 13, 12}) : test::Volume(size) { load(size); }
 
     void load(const Vec3i& size) {
         releaseChannels();
