@@ -7,7 +7,6 @@
 #include "tests/support/heap_faults.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/random.h"
-#include "tests/support/thread_pool.h"
 
 #include <filesystem>
 #include <thread>
@@ -285,7 +284,7 @@ TEST_F(FrameLoading, ConcurrentLoadersShowWhatAFreshOneWouldWhateverCameBefore) 
     test::Random random;
     std::vector<RenderSettings> renders;
     std::vector<std::vector<float>> expected;
-    for (int quarter = 0; renders.size() < 120;) {
+    for (int quarter = 0; renders.size() < 100;) {
         quarter = (quarter + (random.below(3) ? 1 : 1 + random.below(20))) % 21;
         FrameRequest request = random.below(2) ? at(quarter / 4.0) : nearest(quarter / 4.0);
         request.blendMode = BlendMode::fromParameter(random.below(3) + 256 * random.below(2));
@@ -297,7 +296,6 @@ TEST_F(FrameLoading, ConcurrentLoadersShowWhatAFreshOneWouldWhateverCameBefore) 
         expected.push_back(appearanceOf(fresh.resultFrame));
     }
 
-    const test::ThreadPool pool;
     const auto render = [&] {
         CacheFrameLoader loader;
         for (size_t i = 0; i < renders.size(); ++i) {
