@@ -7,6 +7,7 @@
 #include "platform/host/types.h"
 
 class AtmosphericVolumes;
+class FireLightDesc;
 class FrameDataArray;
 class INode;
 class IVolumeShader3dsMax;
@@ -61,6 +62,10 @@ bool atmosVolumeShadeRuxo(AtmosphericVolumes* volumes, ShadeContext* context, co
                           const Point3* p1, Color* opacity, Color* color);
 /// Tells the volume tree how many steps a ray may take, and warns when they are too few for the instances.
 void setVolumeInstanceTreeMaxTransp(SimulatorRecord* simulator);
+
+/// The light of the fire in `source`, for that light node; null when memory runs out. It is dark until the
+/// source's lighting has been set up. The caller deletes it, before the source.
+FireLightDesc* createFireLightsBaseRuxoMax(INode* node, VolumeShader* source);
 
 // The ocean mesher.
 

@@ -62,6 +62,14 @@ struct RSRay {
     RuxoContext* context = nullptr;
 
     Vector pointAt(float distance) const { return origin + direction * distance; }
+
+    /// Makes this the stretch of that `length` from `from` along the unit vector `along`.
+    void aim(const Vector& from, const Vector& along, float length) {
+        origin = from;
+        direction = along;
+        mint = 0.0f;
+        maxt = length;
+    }
 };
 
 enum class HitKind : int32_t { none = 0, surface = 1, volume = 2 };
