@@ -8,17 +8,20 @@
 
 using namespace RuxUtils;
 
-FireLightsRuxoMax::FireLightsRuxoMax(INode* node, const VolumeShader* source) : FireLightDesc(node), source(source) {
+FireLightsRuxoMax::FireLightsRuxoMax(INode* node, const VolumeShader* source)
+    : FireLightDesc(node), source(source) {
     cutoff = 1e-6f;
     subdivs = 4;
     causticSubdivs = 4;
 }
 
 BaseInterface* FireLightsRuxoMax::GetInterface(InterfaceId wanted) {
-    return wanted == RuxRenderLight::id ? static_cast<RuxRenderLight*>(this) : ObjLightDesc::GetInterface(wanted);
+    return wanted == RuxRenderLight::id ? static_cast<RuxRenderLight*>(this)
+                                        : ObjLightDesc::GetInterface(wanted);
 }
 
-bool FireLightsRuxoMax::Illuminate(ShadeContext& context, const Point3&, Color& color, Point3& direction, float& cosine, float& diffuseCoefficient) {
+bool FireLightsRuxoMax::Illuminate(ShadeContext& context, const Point3&, Color& color, Point3& direction,
+                                   float& cosine, float& diffuseCoefficient) {
     constexpr float leastCosine = 1e-4f;
 
     RuxoContext* ray = RuxoShadeContext::rayContextOf(&context);
@@ -67,4 +70,6 @@ bool FireLightsRuxoMax::acceptsContext(const RuxoContext& context) const {
     return !dark && source && !(source->params.gridSelfShadow && context.volume == source);
 }
 
-FireLightDesc* createFireLightsBaseRuxoMax(INode* node, VolumeShader* source) { return new FireLightsRuxoMax(node, source); }
+FireLightDesc* createFireLightsBaseRuxoMax(INode* node, VolumeShader* source) {
+    return new FireLightsRuxoMax(node, source);
+}

@@ -23,7 +23,8 @@ FireLightsRuxo::~FireLightsRuxo() = default;
 
 bool FireLightsRuxo::prepareThreads(int threadCount) {
     const auto count = static_cast<size_t>(std::max(threadCount, 1));
-    return (shadowSamplers.count() >= count || shadowSamplers.allocate(count)) && (samplerPools.count() >= count || samplerPools.allocate(count));
+    return (shadowSamplers.count() >= count || shadowSamplers.allocate(count)) &&
+           (samplerPools.count() >= count || samplerPools.allocate(count));
 }
 
 Color FireLightsRuxo::computeLighting(RuxoContext& context, BRDFSampler& brdf, bool indirectOnly) {
@@ -49,7 +50,8 @@ Color FireLightsRuxo::lightPoint(RuxoContext& context, BRDFSampler& brdf) {
 }
 
 RuxoContext* FireLightsRuxo::spawnShadowRay(RuxoContext& context) {
-    RuxoContext* child = context.spawnChild(SpawnKind::specular, Color(1.0f), RayFlag::shadow, context.hit.normal);
+    RuxoContext* child =
+        context.spawnChild(SpawnKind::specular, Color(1.0f), RayFlag::shadow, context.hit.normal);
     if (child) child->hostLight = getHostLight();
     return child;
 }

@@ -35,7 +35,8 @@ public:
     FireLightsRuxo();
     ~FireLightsRuxo() override;
 
-    Color computeLighting(RuxUtils::RuxoContext& context, RuxUtils::BRDFSampler& brdf, bool indirectOnly) override;
+    Color computeLighting(RuxUtils::RuxoContext& context, RuxUtils::BRDFSampler& brdf,
+                          bool indirectOnly) override;
     int32_t getCausticSampleCount() override { return saturateToInt(sqr<double>(causticSubdivs)); }
     bool emitPhoton(RuxUtils::RuxoContext& context, float energy) override;
     void getEmissionDensity(float& density) override { density = emissionDensity; }

@@ -8,7 +8,9 @@ struct BuildLightPacks {
 
     bool split(int first, int count, int depth) {
         const int axis = depth % 3;
-        lights.sortBy([axis](const FireLightProps& a, const FireLightProps& b) { return a.position[axis] < b.position[axis]; }, first, count);
+        lights.sortBy([axis](const FireLightProps& a,
+                             const FireLightProps& b) { return a.position[axis] < b.position[axis]; },
+                      first, count);
         const int half = count / 2;
         if (half <= leafSize) return packs.append(makePack(first, first + count - 1));
         return split(first, half, depth + 1) && split(first + half, count - half, depth + 1);
@@ -22,7 +24,8 @@ struct BuildLightPacks {
             pack.maxSize = std::max(pack.maxSize, lights[i].size);
             box.grow(lights[i].position);
         }
-        for (int corner = 0; corner < 8; ++corner) pack.corners[static_cast<size_t>(corner)] = box.corner(corner);
+        for (int corner = 0; corner < 8; ++corner)
+            pack.corners[static_cast<size_t>(corner)] = box.corner(corner);
         return pack;
     }
 

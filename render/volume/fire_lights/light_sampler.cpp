@@ -10,7 +10,9 @@ bool FireLightsRuxo::PointLightSampler::begin(FireLightsRuxo& lights, const Ruxo
     return gatherLights();
 }
 
-RuxoContext* FireLightsRuxo::PointLightSampler::prepare(RuxoContext& context, BRDFSampler*, int32_t& lightIndex, Flags<LightSamplingFlag>& flags) {
+RuxoContext* FireLightsRuxo::PointLightSampler::prepare(RuxoContext& context, BRDFSampler*,
+                                                        int32_t& lightIndex,
+                                                        Flags<LightSamplingFlag>& flags) {
     if (entries.empty()) return nullptr;
     const bool renderHasShadows = context.sequence->settings.shadows;
     shadowed = renderHasShadows || flags.has(LightSamplingFlag::forcesShadows);

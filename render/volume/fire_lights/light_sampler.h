@@ -9,12 +9,15 @@ public:
     [[nodiscard]] bool begin(FireLightsRuxo& lights, const RuxUtils::RuxoContext& context);
 
     bool isHitByRays() override { return false; }
-    RuxUtils::RuxoContext* prepare(RuxUtils::RuxoContext& context, RuxUtils::BRDFSampler*, int32_t& lightIndex, Flags<RuxUtils::LightSamplingFlag>& flags) override;
+    RuxUtils::RuxoContext* prepare(RuxUtils::RuxoContext& context, RuxUtils::BRDFSampler*,
+                                   int32_t& lightIndex, Flags<RuxUtils::LightSamplingFlag>& flags) override;
     float choose(const RuxUtils::RuxoContext&, RuxUtils::RSRay& shadowRay, float x) override;
     void fill(const RuxUtils::RuxoContext& shadowContext, RuxUtils::LightEvaluation& evaluation) override;
     float getDirectionDensity(const RuxUtils::RuxoContext&, const Vector&) override { return largeFloat; }
     float getPointDensity(const RuxUtils::RuxoContext&, const Vector&) override { return largeFloat; }
-    void getEmissionDensity(const RuxUtils::RuxoContext&, const Vector&, float& density) override { density = emissionDensity; }
+    void getEmissionDensity(const RuxUtils::RuxoContext&, const Vector&, float& density) override {
+        density = emissionDensity;
+    }
 
 private:
     const Entry* chosen = nullptr;

@@ -5,7 +5,9 @@ using namespace RuxUtils;
 
 namespace {
 
-float powerOf(const FireLightProps& light) { return light.color.mean() * sqr(light.size); }
+float powerOf(const FireLightProps& light) {
+    return light.color.mean() * sqr(light.size);
+}
 
 /// Spreads `u` over the shutter interval as the shutter lets light in: it opens evenly during the first
 /// 1 - `efficiency` of the interval, and closes during the last.
@@ -49,10 +51,14 @@ bool FireLightsRuxo::emitPhoton(RuxoContext& context, float energy) {
     const auto draw = [&context] { return context.sequence->sampler->next(context.sample); };
     const float choice = draw();
     const float directionHeight = draw(), directionTurn = draw();
-    const float time = context.sequence->settings.photonsHaveTime ? shutterTime(draw(), shutterEfficiencyOf(*context.renderer)) : 0.0f;
+    const float time = context.sequence->settings.photonsHaveTime
+                           ? shutterTime(draw(), shutterEfficiencyOf(*context.renderer))
+                           : 0.0f;
     const float originTurn = draw(), originHeight = draw();
 
-    const LightProb* chosen = std::partition_point(probabilities.begin(), probabilities.end() - 1, [choice](const LightProb& entry) { return entry.cumulative < choice; });
+    const LightProb* chosen =
+        std::partition_point(probabilities.begin(), probabilities.end() - 1,
+                             [choice](const LightProb& entry) { return entry.cumulative < choice; });
     if (!(chosen->probability > 0.0f)) return false;
     const FireLightProps& light = lights[static_cast<int>(chosen - probabilities.begin())];
 
@@ -60,7 +66,8 @@ bool FireLightsRuxo::emitPhoton(RuxoContext& context, float energy) {
     context.startRay({origin, pointOnSphere(1.0f - 2.0f * directionHeight, directionTurn)}, 0.0f, largeFloat);
     context.time = time;
     context.hostLight = getHostLight();
-    context.photonPower = light.color * (energy * photonMultiplier * 2.0f * sqr(light.size) / chosen->probability);
+    context.photonPower =
+        light.color * (energy * photonMultiplier * 2.0f * sqr(light.size) / chosen->probability);
     if (context.flags.has(RayFlag::noFootprint)) {
         context.photonRadius = 1.0f;
         context.photonSpread = 0.5f;

@@ -15,10 +15,14 @@ void FireLightsRuxo::PointSampler::standAt(FireLightsRuxo& lights, const RuxUtil
 /// Judges a pack by the corners of its box alone.
 bool FireLightsRuxo::PointSampler::mayMatter(const FireLightPack& pack) const {
     if (Box{pack.corners.front(), pack.corners.back()}.contains(point)) return true;
-    if (std::ranges::all_of(pack.corners, [this](const Vector& corner) { return isBehindSurface(corner - point); })) return false;
+    if (std::ranges::all_of(pack.corners,
+                            [this](const Vector& corner) { return isBehindSurface(corner - point); }))
+        return false;
 
     const float neededFalloff = owner->cutoff / (lightLevel * pack.maxMeanColour * multiplier);
-    const auto isTooFar = [&](const Vector& corner) { return neededFalloff > falloff(pack.maxSize, length(corner - point)); };
+    const auto isTooFar = [&](const Vector& corner) {
+        return neededFalloff > falloff(pack.maxSize, length(corner - point));
+    };
     return !(neededFalloff > 1.0f || std::ranges::all_of(pack.corners, isTooFar));
 }
 
@@ -45,6 +49,7 @@ bool FireLightsRuxo::PointSampler::gatherLights() {
 const FireLightsRuxo::PointSampler::Entry* FireLightsRuxo::PointSampler::chooseEntry(float x) const {
     if (entries.empty() || !(totalWeight >= 1e-10f)) return nullptr;
     const float key = x * totalWeight;
-    const Entry* entry = std::partition_point(entries.begin(), entries.end() - 1, [key](const Entry& e) { return e.cumulative < key; });
+    const Entry* entry = std::partition_point(entries.begin(), entries.end() - 1,
+                                              [key](const Entry& e) { return e.cumulative < key; });
     return entry->weight != 0.0f ? entry : nullptr;
 }

@@ -23,7 +23,8 @@ protected:
 
     void standAt(FireLightsRuxo& lights, const RuxUtils::RuxoContext& context);
 
-    /// How `light` arrives, without its weights. False when it lies behind the surface, or at the point itself.
+    /// How `light` arrives, without its weights. False when it lies behind the surface, or at the point
+    /// itself.
     bool measure(const FireLightProps& light, Entry& entry) const {
         const Vector toLight = light.position - point;
         if (isBehindSurface(toLight)) return false;
@@ -39,7 +40,9 @@ protected:
     /// Draws an entry in proportion to its weight, for `x` in [0, 1). Null when no light arrives.
     const Entry* chooseEntry(float x) const;
     /// The entry's light over the probability of drawing it: an estimate of all the lights together.
-    Color estimateFrom(const Entry& entry) const { return entry.light->color * (totalWeight * entry.attenuation / entry.weight); }
+    Color estimateFrom(const Entry& entry) const {
+        return entry.light->color * (totalWeight * entry.attenuation / entry.weight);
+    }
 
     FireLightsRuxo* owner = nullptr;
     Vector point{};
@@ -52,7 +55,9 @@ protected:
 private:
     static constexpr float nearest = 1e-6f;
 
-    bool isBehindSurface(const Vector& offset) const { return atSurface && dot(offset, facingNormal) < nearest; }
+    bool isBehindSurface(const Vector& offset) const {
+        return atSurface && dot(offset, facingNormal) < nearest;
+    }
     float falloff(float size, float distance) const {
         if (decay == LightDecay::inverseSquare) return sqr(size / distance);
         return decay == LightDecay::inverse ? size / distance : 1.0f;

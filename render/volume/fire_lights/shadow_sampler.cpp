@@ -4,7 +4,8 @@
 
 using namespace RuxUtils;
 
-void FireLightsRuxo::PointShadowSampler::begin(FireLightsRuxo& lights, const RuxoContext& context, BRDFSampler& reflector) {
+void FireLightsRuxo::PointShadowSampler::begin(FireLightsRuxo& lights, const RuxoContext& context,
+                                               BRDFSampler& reflector) {
     standAt(lights, context);
     brdf = &reflector;
 }
@@ -18,13 +19,15 @@ Color FireLightsRuxo::PointShadowSampler::sample(float x, RuxoContext& context, 
     const float turn = sampler.value(shadowRay, turnDimension);
     const float height = secondValue >= 0.0f ? secondValue : sampler.value(shadowRay, heightDimension);
 
-    const Vector toSample = pointOnSphere(1.0f - 2.0f * height, turn) * (0.5f * entry->light->size) + entry->direction * entry->distance;
+    const Vector toSample = pointOnSphere(1.0f - 2.0f * height, turn) * (0.5f * entry->light->size) +
+                            entry->direction * entry->distance;
     const float distance = length(toSample);
     const Vector direction = distance > 0.0f ? toSample / distance : Vector(0.0f, 0.0f, 1.0f);
     return reflect(*entry, estimateFrom(*entry), direction, distance, context, shadowRay);
 }
 
-Color FireLightsRuxo::PointShadowSampler::evaluateAllLights(RuxoContext& context, RuxoContext& shadowRay) const {
+Color FireLightsRuxo::PointShadowSampler::evaluateAllLights(RuxoContext& context,
+                                                            RuxoContext& shadowRay) const {
     Color sum{};
     for (const FireLightProps& light : owner->lights) {
         Entry entry;
@@ -36,7 +39,9 @@ Color FireLightsRuxo::PointShadowSampler::evaluateAllLights(RuxoContext& context
     return sum;
 }
 
-Color FireLightsRuxo::PointShadowSampler::reflect(const Entry& entry, Color light, const Vector& direction, float distance, RuxoContext& context, RuxoContext& shadowRay) const {
+Color FireLightsRuxo::PointShadowSampler::reflect(const Entry& entry, Color light, const Vector& direction,
+                                                  float distance, RuxoContext& context,
+                                                  RuxoContext& shadowRay) const {
     constexpr int32_t towardPointLight = 2;
 
     Color shadowed = light;

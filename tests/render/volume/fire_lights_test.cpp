@@ -15,7 +15,9 @@ struct Fire final : FireLightsRuxo {
     ObjLightDesc* getHostLight() override { return nullptr; }
     const VolumeShader* getOwner() const override { return source; }
 
-    bool light(const std::vector<FireLightProps>& samples) { return lights.assign(samples) && buildLightPacks() && buildLightProbabilities(); }
+    bool light(const std::vector<FireLightProps>& samples) {
+        return lights.assign(samples) && buildLightPacks() && buildLightProbabilities();
+    }
 
     VolumeShader elsewhere;
     const VolumeShader* source = &elsewhere;
@@ -25,7 +27,9 @@ struct Fire final : FireLightsRuxo {
 std::vector<FireLightProps> embers(int count, float largest = 0.5f) {
     test::Random random;
     std::vector<FireLightProps> lights;
-    while (count-- > 0) lights.push_back({Color(random.uniform()), random.point(-2, 2) + Vector(0, 0, 25), random.uniform(0, largest)});
+    while (count-- > 0)
+        lights.push_back(
+            {Color(random.uniform()), random.point(-2, 2) + Vector(0, 0, 25), random.uniform(0, largest)});
     return lights;
 }
 
@@ -34,14 +38,16 @@ constexpr Ray atTheFloor{{0, 0, 1}, {0, 0, -1}};
 /// A white floor, lit by a fire.
 struct FireLights : testing::Test {
     FireLights() {
-        renderer.world.addPlane({}, {0, 0, 1}, {.color = Color(1.0f)});
+        renderer.world.addPlane({}, {0, 0, 1}, {.diffuse = Color(1.0f)});
         renderer.world.pluginLights = {{&fire}};
         fire.cutoff = 0;
         fire.subdivs = 2;
         EXPECT_TRUE(fire.prepareThreads(8));
     }
 
-    Color seen(const Ray& ray = atTheFloor, uint32_t sample = 0) { return renderer.trace(ray, {.sampleIndex = sample}).color; }
+    Color seen(const Ray& ray = atTheFloor, uint32_t sample = 0) {
+        return renderer.trace(ray, {.sampleIndex = sample}).color;
+    }
 
     ChildContext contextOnTheFloor() {
         ChildContext context = renderer.newContext(atTheFloor);
@@ -61,7 +67,9 @@ TEST_F(FireLights, LightFallsOffWithDistanceAndAngle) {
     fire.sampled = false;
     fire.multiplier = 3;
     ASSERT_TRUE(fire.light({{{1, 0.5f, 0}, {0, 2.4f, 3.2f}, 2}, {Color(9.0f), {0, 0, -1}, 2}}));
-    for (const auto& [decay, share] : {std::pair{LightDecay::none, 1.0f}, {LightDecay::inverse, 0.5f}, {LightDecay::inverseSquare, 0.25f}}) {
+    for (const auto& [decay, share] : {std::pair{LightDecay::none, 1.0f},
+                                       {LightDecay::inverse, 0.5f},
+                                       {LightDecay::inverseSquare, 0.25f}}) {
         fire.decay = decay;
         EXPECT_TRUE(isNear(seen(), Color(1, 0.5f, 0) * (3 * share * 0.8f), 1e-5f));
     }
@@ -102,7 +110,9 @@ TEST_F(FireLights, AllThreeWaysCastTheSameShadows) {
     DiffuseBRDF white;
     LightSampler* sampler = fire.newLightSampler(*context);
     ASSERT_TRUE(sampler);
-    const auto meanOfBoth = [&] { return (sampler->eval(*context, white, 0.25f) + sampler->eval(*context, white, 0.75f)) / 2; };
+    const auto meanOfBoth = [&] {
+        return (sampler->eval(*context, white, 0.25f) + sampler->eval(*context, white, 0.75f)) / 2;
+    };
     EXPECT_TRUE(isNear(meanOfBoth(), expected, 1e-6f));
     renderer.sequence.settings.shadows = false;
     EXPECT_TRUE(isNear(meanOfBoth(), Color(expected.g, expected.g, 0), 1e-6f));
@@ -125,7 +135,8 @@ TEST_F(FireLights, PacksHalveTheLightsAndAreCutOffWhole) {
     std::vector<int> sizes;
     for (const FireLightPack& pack : fire.packs) {
         sizes.push_back(pack.last - pack.first + 1);
-        for (int i = pack.first; i <= pack.last; ++i) EXPECT_TRUE((Box{pack.corners[0], pack.corners[7]}.contains(fire.lights[i].position)));
+        for (int i = pack.first; i <= pack.last; ++i)
+            EXPECT_TRUE((Box{pack.corners[0], pack.corners[7]}.contains(fire.lights[i].position)));
     }
     EXPECT_EQ(sizes, (std::vector{62, 63, 62, 63}));
     EXPECT_GE(fire.packs[1].corners[0].x, fire.packs[2].corners[7].x);
@@ -145,7 +156,8 @@ TEST_F(FireLights, PacksHalveTheLightsAndAreCutOffWhole) {
 
 TEST_F(FireLights, NoLightsOrBlackOnesGiveBlack) {
     const ChildContext context = contextOnTheFloor();
-    for (const auto& lights : {std::vector<FireLightProps>{}, std::vector<FireLightProps>(3, {Color{}, {0, 0, 1}, 1})}) {
+    for (const auto& lights :
+         {std::vector<FireLightProps>{}, std::vector<FireLightProps>(3, {Color{}, {0, 0, 1}, 1})}) {
         ASSERT_TRUE(fire.light(lights));
         EXPECT_EQ(seen(), Color{});
         EXPECT_FALSE(fire.emitPhoton(*context, 1));
@@ -179,7 +191,7 @@ TEST_F(FireLights, PhotonsCarryTheFiresPowerThroughTheShutter) {
 TEST_F(FireLights, ThreadsDrawTheSamePicture) {
     ASSERT_TRUE(fire.light(embers(120)));
     standin::Renderer single({.threads = 1});
-    single.world.addPlane({}, {0, 0, 1}, {.color = Color(1.0f)});
+    single.world.addPlane({}, {0, 0, 1}, {.diffuse = Color(1.0f)});
     single.world.pluginLights = {{&fire}};
     single.camera = renderer.camera = standin::cameraLookingAt({0, -10, 10}, {}, 1, 16, 16);
     EXPECT_EQ(renderer.render().pixels, single.render().pixels);
