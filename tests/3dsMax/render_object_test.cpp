@@ -176,9 +176,15 @@ TEST_F(RenderObject, ARefusedAllocationLosesNoShaderAndIsReportedAtMostOnce) {
         simulator.deleteAllReferences();
         std::destroy_at(&simulator.frameLoader);
         std::construct_at(&simulator.frameLoader);
+        EXPECT_TRUE(library.frames.empty());
     };
     render();
-    test::failEachAllocation([&](const test::HeapFault&) { render(); });
+    // A refusal may empty one of the library's lasting tables, which the next render fills again.
+    test::failEachAllocation([&](const test::HeapFault&) {
+        render();
+        standin::memory::stopRefusing();
+        render();
+    });
 }
 
 TEST_F(RenderObject, OnlyARenderedAtmosphericVolumeGetsALightInstance) {
