@@ -6,16 +6,21 @@
 
 namespace {
 
-bench::Timed buildMap(int gridSize, int threads) {
+/// A small fire in a ball of smoke that fills the grid.
+struct Scene : test::Volume {
+    Scene() : test::Volume(Vec3i(64)) {
+        test::lightBonfire(*this);
+        bind(ChannelSlot::emission, test::blob(resolution.toVector() * 0.45f, 3.5f));
+    }
+};
+
+bench::Timed buildMap(int threads) {
     return [=](benchmark::State& state) {
         const test::ThreadPool pool;
-        test::Volume volume{Vec3i(gridSize)};
-        test::lightBonfire(volume);
+        Scene volume;
         for (auto _ : state) volume.calcSelfIllumMap(1.0f, 1.0f, threads);
     };
 }
-
-constexpr int smallGrid = 24;
 
 /// Steps a cell at a time through the nearest cells.
 float depthBetween(const GridChannelData<float>& smoke, const Vector& from, const Vector& to) {
@@ -31,8 +36,7 @@ float depthBetween(const GridChannelData<float>& smoke, const Vector& from, cons
 }
 
 void marchEveryPair(benchmark::State& state) {
-    test::Volume volume{Vec3i(smallGrid)};
-    test::lightBonfire(volume);
+    const Scene volume;
     const GridChannelData<float>& smoke = *volume.channels[ChannelSlot::opacity].data;
     const GridChannelData<float>& heat = *volume.channels[ChannelSlot::emission].data;
     std::vector<Color> map(static_cast<size_t>(smoke.cells.count()));
@@ -51,7 +55,7 @@ void marchEveryPair(benchmark::State& state) {
     }
 }
 
-const bench::Comparison threadsRow("selfillum_8_vs_1", 0.25, buildMap(40, 8), buildMap(40, 1));
-const bench::Comparison marchRow("selfillum_vs_ray_per_pair", 1.0, buildMap(smallGrid, 1), marchEveryPair);
+const bench::Comparison threadsRow("selfillum_8_vs_1", 0.25, buildMap(8), buildMap(1));
+const bench::Comparison marchRow("selfillum_vs_ray_per_pair", 1.0, buildMap(1), marchEveryPair);
 
 } // namespace

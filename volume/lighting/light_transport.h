@@ -27,6 +27,7 @@ struct TransmittanceVariant {
 
     static float interpolate(const CellsBehind& cells) {
         float sum = 0.0f;
+#pragma GCC unroll 4
         for (size_t i = 0; i < cells.values.size(); ++i) sum += cells.values[i] * cells.weights[i];
         return sum / cells.total;
     }
@@ -58,6 +59,7 @@ public:
     static float interpolate(const CellsBehind& cells) {
         float sum = 0.0f;
         float used = 0.0f;
+#pragma GCC unroll 4
         for (size_t i = 0; i < cells.values.size(); ++i) {
             const float weight = cells.values[i] == marker ? 0.0f : cells.weights[i];
             sum += cells.values[i] * weight;
