@@ -195,8 +195,8 @@ private:
             clearChain(corner + outward[i], outward[i], chainLines[i]);
     }
 
-    /// Lights the cells of one line, and returns its reach. Its steps are inlined, so that the cursor stays in
-    /// registers.
+    /// Lights the cells of one line, and returns its reach. Its steps are inlined, so that the cursor stays
+    /// in registers.
     [[gnu::flatten]] int marchLine(const Offset& line) const {
         Cursor at = enter(line);
         for (bool goesOn = true; goesOn && at.plane <= lastPlane;) {

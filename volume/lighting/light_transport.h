@@ -32,9 +32,13 @@ struct TransmittanceVariant {
         return sum / cells.total;
     }
 
-    std::optional<Color> transmitted(float value) const { return Color(value); }
+    std::optional<Color> transmitted(float value) const {
+        return Color(value);
+    }
     /// What is compared with the threshold in an empty cell.
-    static float strength(const Color& transmitted) { return transmitted.r; }
+    static float strength(const Color& transmitted) {
+        return transmitted.r;
+    }
 };
 
 /// Smoke also scatters, so light goes deeper the brighter the smoke is. The value is the sum of the opacities
@@ -75,7 +79,9 @@ public:
         const int row = static_cast<int>(depth);
         return table[row] + slopes[row] * (depth - static_cast<float>(row));
     }
-    static float strength(const Color& transmitted) { return transmitted.sum(); }
+    static float strength(const Color& transmitted) {
+        return transmitted.sum();
+    }
 
 private:
     static constexpr int tableSize = 100;
