@@ -6,6 +6,8 @@
 #include "tests/3dsMax/render_fixture.h"
 #include "tests/support/heap_faults.h"
 
+#include <thread>
+
 namespace {
 
 using test::isNear;
@@ -219,6 +221,25 @@ TEST_F(Preparing, ALightCacheWithoutRoomLeavesNoShaderPointingAtFreedRamps) {
         EXPECT_EQ(volume(index).diffuseColorTable, simulator.colorSource);
         EXPECT_FALSE(volume(index).outOfMemory);
     }
+}
+
+TEST_F(Preparing, TheProgressWindowServesOnlyTheUserInterfaceThread) {
+    EXPECT_EQ(volume().getProgressCallback(), nullptr) << "the host is quiet";
+    scene.quiet = false;
+    RuxUtils::ProgressCallback* window = volume().getProgressCallback();
+    if (!window) GTEST_SKIP() << "This system shows no windows.";
+
+    constexpr int64_t cells = int64_t{1} << 40;
+    EXPECT_FALSE(volume().progressUpdate(cells / 4, cells));
+    EXPECT_NEAR(static_cast<double>(window->getProgress()) / window->getTotal(), 0.25, 1e-6);
+    window->setAbort(1);
+    EXPECT_TRUE(volume().progressUpdate(cells / 2, cells));
+    std::jthread([&] { EXPECT_EQ(volume().getProgressCallback(), nullptr); }).join();
+    volume().progressEnd();
+
+    EXPECT_EQ(volume().getProgressCallback(), window);
+    EXPECT_FALSE(volume().progressUpdate(0, cells)) << "each pass starts uncancelled";
+    volume().progressEnd();
 }
 
 /// Keeps what it is given.
