@@ -59,12 +59,7 @@ protected:
     }
 
     /// How often `piece` has been logged.
-    int timesLogged(std::string_view piece) const {
-        const std::string text = log.text();
-        int count = 0;
-        for (size_t at = text.find(piece); at != text.npos; at = text.find(piece, at + 1)) ++count;
-        return count;
-    }
+    int timesLogged(std::string_view piece) const { return timesFound(log.text(), piece); }
 
     Library library;
     LogCapture log;

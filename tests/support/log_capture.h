@@ -14,6 +14,12 @@ inline std::string readTextFile(const std::string& path) {
     return text;
 }
 
+inline int timesFound(std::string_view text, std::string_view piece) {
+    int count = 0;
+    for (size_t at = text.find(piece); at != text.npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
 /// While it lives, the test program's log goes to a fresh file.
 class LogCapture {
 public:

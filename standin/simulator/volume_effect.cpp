@@ -1,0 +1,33 @@
+#include "standin/simulator/volume_effect.h"
+
+#include "foundation/zorutils/kd_tree/ray_box.h"
+#include "platform/simulator/volume_shader_interface.h"
+#include "standin/renderer/host_plugin/ray_shade_context.h"
+
+namespace standin {
+
+bool VolumeEffect::add(IVolumeShader3dsMax& shader) {
+    const VolumeShaderRenderData& data = shader.getRenderData();
+    bounds.grow(shader.getBoundingBox());
+    return volumes.appendOrKeep(data.shader) &&
+           (data.fireLightNodes.empty() || exclusions.appendOrKeep({data.node, &shader}));
+}
+
+void VolumeEffect::clear() {
+    volumes.clear();
+    exclusions.clear();
+    bounds = Box::empty();
+}
+
+void VolumeEffect::shade(RuxUtils::RuxoContext& context, const Vector& from, const Vector& to, Color& color,
+                         Color& opacity) {
+    RayShadeContext hostContext(context);
+    library.atmosVolumeShadeRuxo(this, &hostContext, &from, &to, &opacity, &color);
+}
+
+bool VolumeEffect::hitsBounds(float, const Point3& start, const Point3& direction, float length) {
+    const ZORUtils::ZorKDTree::Ray ray(start, direction, 0.0f, length);
+    return ZORUtils::kd::RayBoxTest(ray).hits(bounds);
+}
+
+} // namespace standin
