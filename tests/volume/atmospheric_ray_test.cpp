@@ -267,7 +267,7 @@ TEST_F(Atmosphere, GivesUpOnACutterOrAMarchThatNeverEnds) {
         }
     } cutter;
     struct Stuck : test::Volume {
-        using Volume::Volume;
+        using VolumeOf::VolumeOf;
         bool marchRay(RaySegment&, Illuminator&, float, bool, Color*) override { return false; }
     } stuck(Vec3i(2));
 

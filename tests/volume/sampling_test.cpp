@@ -83,7 +83,7 @@ TEST(Sampling, DifferentiatesSmoothlyOrAcrossTheNearestCellWall) {
 
 /// A grid of half-unit cells whose surface rises along x, with a displacement map.
 struct Displaced : test::Volume {
-    Displaced(DisplacementMode mode, bool withFields, test::ColorField map) : Volume(Vec3i(8)) {
+    Displaced(DisplacementMode mode, bool withFields, test::ColorField map) : VolumeOf(Vec3i(8)) {
         bind(ChannelSlot::surface, coordinateX);
         place(Transform::scaling(Vector(0.5f)));
         flags.set(ShaderFlag::displacement);
