@@ -2,13 +2,41 @@
 
 #include "platform/host/reference.h"
 
+#include <array>
 #include <span>
 
 class INode;
+class ParamMap2UserDlgProc;
 
 using ParamId = int16_t;
 
 enum class ParamType { integer, real, point3, node };
+
+/// Decides which nodes a parameter takes.
+class PBValidator {
+public:
+    virtual bool accepts(INode* node) const = 0;
+
+protected:
+    ~PBValidator() = default;
+};
+
+/// The controls of a rollout that the host ties to a parameter.
+struct ParamControls {
+    /// Spinners scale their steps to the value.
+    enum class Kind { none, pickButton, checkBox, spinner, radioButtons, comboBox };
+
+    Kind kind = Kind::none;
+    /// A spinner has an edit box and arrows, and a choice two buttons. The others have one control.
+    std::array<int, 2> ids = {};
+    /// The string resources that a combo box lists.
+    std::span<const int> items = {};
+};
+
+struct ParamRange {
+    double low = -std::numeric_limits<double>::infinity();
+    double high = std::numeric_limits<double>::infinity();
+};
 
 /// One parameter of a block: a single value, or a table of them.
 struct ParamDef {
@@ -16,19 +44,37 @@ struct ParamDef {
     const char16_t* name;
     ParamType type;
     bool isTable = false;
+    bool isAnimatable = false;
+    /// Of a number.
+    double defaultValue = 0.0;
+    ParamRange range = {};
+    const PBValidator* validator = nullptr;
+    ParamControls controls = {};
+    /// The string resource that names the parameter to the user, or 0.
+    int displayName = 0;
+};
+
+/// The dialog resource that shows a block, and what handles the controls that the host does not.
+struct RolloutDesc {
+    int dialog = 0;
+    ParamMap2UserDlgProc* procedure = nullptr;
 };
 
 /// The layout of a parameter block.
 struct ParamBlockDesc2 {
     int32_t blockId = 0;
     std::span<const ParamDef> params;
+    const char16_t* name = u"";
+    /// Which of its owner's references an automatic block becomes.
+    int reference = 0;
+    RolloutDesc rollout = {};
 
     /// Where the parameter with that name lies in `params`, or -1.
     int NameToIndex(const char16_t* name) const;
 };
 
 /// The parameter values of a scene object. `index` picks the entry of a table, and must exist. A change
-/// sends RefMessage::change to the block's dependents.
+/// sends RefMessage::change to the block's dependents, and can be undone if the hold is holding.
 class IParamBlock2 : public ReferenceTarget {
 public:
     /// Hand it back with releaseDescriptor().
@@ -36,6 +82,8 @@ public:
     virtual void releaseDescriptor() = 0;
     /// May be smaller than the descriptor's count, for a block that an older version stored.
     virtual int paramCount() const = 0;
+    /// The object that refers to the block, or null.
+    virtual ReferenceTarget* owner() = 0;
 
     virtual int32_t getInt(ParamId id, Ticks time = 0, int index = 0) const = 0;
     virtual float getFloat(ParamId id, Ticks time = 0, int index = 0) const = 0;

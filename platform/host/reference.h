@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/host/animatable.h"
+#include "platform/host/scene_file.h"
 
 class ReferenceTarget;
+class RemapDir;
 /// The host's record of what one object refers to, and of what refers to it.
 struct ReferenceLinks;
 
@@ -11,6 +13,8 @@ enum class RefMessage : uint32_t {
     change = 0x50,
     /// Sent to a target itself after it lost a dependent.
     dependentRemoved = 0x103,
+    /// From a particle operator to its system. The part points to a `GroupListRequest`.
+    groupListWanted = 0x10800,
 };
 
 enum class RefResult : int32_t {
@@ -41,6 +45,9 @@ public:
                                        bool /*propagate*/) {
         return RefResult::succeed;
     }
+    /// The object's own data in a scene file. The host stores the references.
+    virtual IOResult Save(ISave*) { return IOResult::ok; }
+    virtual IOResult Load(ILoad*) { return IOResult::ok; }
     /// This object, when others can refer to it.
     virtual ReferenceTarget* asTarget() { return nullptr; }
 
@@ -66,10 +73,28 @@ public:
     /// Whether the object is left out of stored scenes.
     virtual bool isTransient() const { return false; }
 
+    /// A copy, with copies of what the object refers to. Null without one, or without memory.
+    virtual ReferenceTarget* Clone(RemapDir&) { return nullptr; }
+    /// The last step of every Clone: it enters the copy in `remap`.
+    static void BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap);
+
     /// Sends `message` to the dependents; with `propagate`, those that answer succeed pass it on to theirs.
     void notifyDependents(Interval changed, PartId part, RefMessage message, bool propagate = true);
     /// Tells the dependents that the object goes away, then deletes it.
     void DeleteMe();
+};
+
+/// Knows which object became which while a part of the scene is copied.
+class RemapDir {
+public:
+    /// The copy of `original`, made now unless there is one. Null when that fails.
+    virtual ReferenceTarget* cloneReference(ReferenceTarget* original) = 0;
+    virtual void addCopy(ReferenceTarget* original, ReferenceTarget* copy) = 0;
+    /// When the copying is over, `pointer` gets the copy of `original`, or `original` if it was not copied.
+    virtual void patchPointer(TargetPointer pointer, ReferenceTarget* original) = 0;
+
+protected:
+    ~RemapDir() = default;
 };
 
 /// Walks over the direct dependents of a target, once for each reference that they hold to it.

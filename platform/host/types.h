@@ -11,6 +11,9 @@ using Point3 = Vector;
 using Box3 = Box;
 using Matrix3 = Transform;
 
+/// A right-handed turn by `angle` radians about the unit vector `axis`.
+Matrix3 RotAngleAxisMatrix(const Point3& axis, float angle);
+
 struct Point2 {
     float x, y;
 };
@@ -51,5 +54,6 @@ enum class SuperClassId : uint32_t {
     camera = 0x20,
     light = 0x30,
     helper = 0x50,
+    referenceTarget = 0x200,
     renderer = 0xF00,
 };

@@ -20,3 +20,8 @@ public:
 protected:
     ~SimulatorCacheAccess() = default;
 };
+
+/// Marks the object that answers GetInterface with it as a simulator.
+struct SimulatorMarker {
+    static constexpr uint64_t interfaceId = 0x79AA7ABD;
+};

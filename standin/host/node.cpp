@@ -3,6 +3,10 @@
 #include <optional>
 #include <ranges>
 
+Matrix3 RotAngleAxisMatrix(const Point3& axis, float angle) {
+    return Matrix3::rotation(axis, angle);
+}
+
 namespace standin {
 namespace {
 

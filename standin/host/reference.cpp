@@ -104,6 +104,10 @@ void ReferenceTarget::notifyDependents(Interval changed, PartId part, RefMessage
     }
 }
 
+void ReferenceTarget::BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap) {
+    remap.addCopy(from, to);
+}
+
 void ReferenceTarget::DeleteMe() {
     dismissDependents(*this);
     DeleteThis();

@@ -14,6 +14,10 @@ HostCore& hostCore() {
     return *openScene;
 }
 
+Hold& theHold() {
+    return openScene->history;
+}
+
 Ticks GetTicksPerFrame() {
     return hostCore().ticksPerFrame();
 }
@@ -23,6 +27,7 @@ namespace standin {
 Scene::Scene() : previous(std::exchange(openScene, this)) {}
 
 Scene::~Scene() {
+    history.clear();
     while (!owned.empty()) remove(*owned.back());
     openScene = previous;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/host/core.h"
+#include "standin/host/history.h"
 #include "standin/host/node.h"
 
 #include <memory>
@@ -58,6 +59,8 @@ public:
     bool quiet = true;
     void* window = nullptr;
     const ColorManager* theme = nullptr;
+    /// What theHold() answers.
+    History history;
 
     // Listing something here does not make the scene own it.
     HostRenderer* renderer = nullptr;

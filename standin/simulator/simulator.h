@@ -17,20 +17,20 @@ public:
     template <typename T>
     using Ramp = std::function<T(float)>;
 
-    class HostObject final : public SimulatorObject, public SimulatorCacheAccess {
+    class HostObject final : public SimulatorObject, public SimulatorCacheAccess, public SimulatorMarker {
     public:
         explicit HostObject(Simulator& record) : record(record) {}
 
         SuperClassId superClassId() const override { return SuperClassId::geometry; }
         void* GetInterface(uint64_t id) override {
             if (id == SimulatorRecord::interfaceId) return static_cast<SimulatorRecord*>(&record);
+            if (id == SimulatorMarker::interfaceId) return static_cast<SimulatorMarker*>(this);
             return id == SimulatorCacheAccess::interfaceId ? static_cast<SimulatorCacheAccess*>(this)
                                                            : nullptr;
         }
 
-        /// The particle operators always see the cache at the scene's time.
         Ticks getCacheTime(double sceneTime, Client, float*, int32_t*) override {
-            return saturateToInt(sceneTime);
+            return saturateToInt(sceneTime + record.cacheLead);
         }
         void getCachePath(ZorString& out, Client) override { out = record.cachePath.c_str(); }
         bool hasTimeMapping(Client client) override { return client == Client::renderer; }
@@ -71,6 +71,8 @@ public:
 
     HostObject object{*this};
     std::string cachePath;
+    /// How far ahead of the scene the particle operators see the cache.
+    Ticks cacheLead = 0;
     float frameScale = 1.0f;
     Ramp<Color> emissionRamp = [](float) { return Color(1.0f); };
     Ramp<Color> diffuseRamp = [](float) { return Color(0.5f); };
