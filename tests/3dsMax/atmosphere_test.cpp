@@ -1,3 +1,4 @@
+#include "3dsMax/ruxo_render_max/texture_sampler.h"
 #include "platform/host/light.h"
 #include "platform/simulator/atmospheric_volumes.h"
 #include "standin/host/shapes.h"
@@ -119,6 +120,21 @@ TEST_F(Atmosphere, ALightsExclusionsHoldAlsoUnderTheTree) {
     EXPECT_NEAR(shadowUnder({{affectsShadows, includes}, {}}), 0.0f, 1e-6f);
     EXPECT_NEAR(shadowUnder({affectsShadows, listed}), smokeOpacity(16), lastStep);
     EXPECT_NEAR(shade(RayFlag::camera, &light).opacity.r, smokeOpacity(32), lastStep);
+}
+
+TEST_F(Atmosphere, TellsTheTimeAndThreadOnlyOfItsOwnRenderersRays) {
+    standin::Renderer threaded({.threads = 3});
+    const RuxUtils::ChildContext ray = threaded.newContext({{}, {1, 0, 0}}, {.time = 0.25f, .thread = 2});
+    standin::RayShadeContext own(*ray);
+    TextureSampler foreign;
+    const auto ask = [](ShadeContext& context) {
+        std::pair answer(-1.0f, -1);
+        getRuxoMotionBlurTime(&context, &answer.first);
+        getRuxoThreadIndex(&context, &answer.second);
+        return answer;
+    };
+    EXPECT_EQ(ask(own), std::pair(0.25f, 2));
+    EXPECT_EQ(ask(foreign), std::pair(-1.0f, -1));
 }
 
 TEST_F(Atmosphere, ACutterKeepsWhatIsInsideIt) {

@@ -94,6 +94,23 @@ TEST_F(RenderObject, AnIsosurfaceWearsTheNodesMaterialAndObeysTheCutter) {
     EXPECT_EQ(renderRay(instance, {{0, 12, 8}, {1, 0, 0}}).color, Color{});
 }
 
+TEST_F(RenderObject, AMaterialFindsTheHitsPlaceInTheGrid) {
+    struct ShowsCoordinates : RuxUtils::Shadeable {
+        void shade(RuxUtils::RuxoContext& context, RuxUtils::RuxoShadeData* data,
+                   RuxUtils::RuxoShadeInstance*) override {
+            const Vector uvw = static_cast<RuxUtils::ShadeDataBase*>(data)->getUVW(context, 1);
+            context.result = {Color(uvw.x, uvw.y, uvw.z), Color(0.0f), Color(1.0f), Color(0.0f)};
+        }
+    } coordinates;
+    standin::RendererMaterial material(coordinates);
+    node.surface = &material;
+    node.setTransform(0, Transform::translation({0, 100, 0}));
+    simulator.set({{"rendMode", 3.0}, {"sarg", 2.0}, {"surflevel", 0.5}, {"usebias", 1.0}, {"bias", 0.125}});
+    addShader();
+    const Color seen = renderRay(*newInstance(), {{-50, 104, 8}, {1, 0, 0}}).color;
+    EXPECT_TRUE(test::isNear(seen, Color(-0.125f, 0.25f, 0.5f), 0.04f));
+}
+
 TEST_F(RenderObject, InstancesShareTheScenesSettingsAndWarnOnce) {
     simulator.set({{"lightcache", 1.0}, {"optvolpass", 1.0}, {"earg", 1.0}, {"al_enable", 1.0}});
     manager.block.setFloat(SceneSetting::gammaMultiplier, 0, 4.0f);
