@@ -12,7 +12,7 @@
 template <typename Number>
 [[nodiscard]] bool newZeroedArray(Number*& out, size_t count) {
     errno = 0;
-    out = RuxUtils::allocateZeroedSlots<Number>(count);
+    out = RuxUtils::allocZeroedBuffer<Number>(count);
     if (out) return true;
     if (errno == ENOMEM) {
         logMessage("[ERROR] newZeroedArray failed to allocate ENOMEM %.0f\n", static_cast<double>(count));

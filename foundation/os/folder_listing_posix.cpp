@@ -1,25 +1,24 @@
 #include "foundation/os/folder_listing.h"
 
 #include "foundation/os/native_path_posix.h"
+#include "foundation/os/path.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
 
-#include <cstring>
-
 namespace os {
 
 FolderListing::FolderListing(const char* pattern) {
-    const char* namePattern = fileNameOf(pattern);
-    if (2 * std::strlen(namePattern) >= sizeof text) return;
+    const std::string_view namePattern = fileNameOf(pattern);
+    if (2 * namePattern.size() >= sizeof text) return;
 
     // To `fnmatch` a bracket opens a character class; here it is just part of a name.
     char* escaped = text;
-    for (const char character : std::string_view(namePattern)) {
+    for (const char character : namePattern) {
         if (character == '[') *escaped++ = '\\';
         *escaped++ = character;
     }
-    const std::string_view folder(pattern, namePattern);
+    const std::string_view folder = folderOf(pattern);
     search = opendir(NativePath(folder.empty() ? "." : folder));
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/os/module.h"
 
 #include "foundation/os/native_path_posix.h"
+#include "foundation/os/path.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -18,7 +19,7 @@ ModuleHandle loadBesideProgram(const char* fileName) {
     char program[PATH_MAX] = {};
     if (readlink("/proc/self/exe", program, sizeof program - 1) < 0) return nullptr;
     char path[PATH_MAX];
-    const int folderLength = int(fileNameOf(program) - program);
+    const int folderLength = int(folderOf(program).size());
     if (std::snprintf(path, sizeof path, "%.*s%s", folderLength, program, fileName) >= PATH_MAX)
         return nullptr;
     return dlopen(path, privateAndComplete);
@@ -30,7 +31,7 @@ struct ModuleSearch {
 
     static int visit(dl_phdr_info* module, size_t, void* self) {
         auto& search = *static_cast<ModuleSearch*>(self);
-        if (strcasecmp(fileNameOf(module->dlpi_name), search.fileName) != 0) return 0;
+        if (strcasecmp(fileNameOf(module->dlpi_name).data(), search.fileName) != 0) return 0;
         return std::snprintf(search.foundPath, sizeof search.foundPath, "%s", module->dlpi_name);
     }
 };
@@ -43,7 +44,7 @@ ModuleHandle loadModule(const char* path) {
     const NativePath nativePath(path);
     // An empty name would open the program itself.
     if (*nativePath == '\0') return nullptr;
-    const ModuleHandle beside = fileNameOf(path) == path ? loadBesideProgram(path) : nullptr;
+    const ModuleHandle beside = folderOf(path).empty() ? loadBesideProgram(path) : nullptr;
     return beside ? beside : dlopen(nativePath, privateAndComplete);
 }
 

@@ -21,10 +21,4 @@ private:
     char text[PATH_MAX];
 };
 
-/// The last component of a path.
-inline const char* fileNameOf(const char* path) {
-    const size_t separator = std::string_view(path).find_last_of("/\\");
-    return separator == std::string_view::npos ? path : path + separator + 1;
-}
-
 } // namespace os

@@ -44,6 +44,6 @@ private:
 uint32_t currentThreadId();
 
 /// Names the calling thread for debuggers and profilers.
-void setCurrentThreadName(const char* name);
+void setThreadName(const char* name);
 
 } // namespace os

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <ctime>
+#include <string_view>
 
 namespace os {
 
@@ -61,10 +61,10 @@ uint32_t currentThreadId() {
     return id;
 }
 
-void setCurrentThreadName(const char* name) {
+void setThreadName(const char* name) {
     constexpr size_t longestName = 15;
     char shortened[longestName + 1] = {};
-    std::memcpy(shortened, name, std::min(std::strlen(name), longestName));
+    std::string_view(name).copy(shortened, longestName);
     pthread_setname_np(pthread_self(), shortened);
 }
 

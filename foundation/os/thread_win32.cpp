@@ -45,7 +45,7 @@ uint32_t currentThreadId() {
     return GetCurrentThreadId();
 }
 
-void setCurrentThreadName(const char* name) {
+void setThreadName(const char* name) {
     // Early releases of Windows 10, and everything before, lack the call.
     static auto* const describe =
         findFunction<HRESULT(HANDLE, PCWSTR)>(findLoadedModule("kernel32.dll"), "SetThreadDescription");

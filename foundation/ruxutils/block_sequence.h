@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ruxutils/heap.h"
+#include "foundation/ruxutils/alloc_buffer.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,8 +21,6 @@ inline constexpr char outOfMemoryText[] = "[SequenceDetail::Block] Could not all
 /// A run of elements on the module heap, all constructed when the block is made.
 template <class T>
 struct Block {
-    static_assert(alignof(T) <= alignof(std::max_align_t));
-
     Block* next = nullptr;
     Block* previous = nullptr;
     int32_t used = 0;
@@ -32,7 +30,7 @@ struct Block {
     /// Null when memory is short.
     static Block* create(int32_t capacity) {
         void* node = heapAlloc(sizeof(Block));
-        T* elements = node ? static_cast<T*>(heapAlloc(sizeof(T) * size_t(capacity))) : nullptr;
+        T* elements = node ? allocBuffer<T>(size_t(capacity)) : nullptr;
         if (!elements) {
             heapFree(node);
             return nullptr;
@@ -49,7 +47,7 @@ struct Block {
     }
 
     int32_t room() const { return capacity - used; }
-    size_t byteCount() const { return sizeof(Block) + sizeof(T) * size_t(capacity); }
+    size_t byteCount() const { return sizeof(Block) + bytesOf<T>(size_t(capacity)); }
 };
 
 } // namespace SequenceDetail

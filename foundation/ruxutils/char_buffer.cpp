@@ -1,6 +1,6 @@
 #include "foundation/ruxutils/char_buffer.h"
 
-#include "foundation/ruxutils/slots.h"
+#include "foundation/ruxutils/alloc_buffer.h"
 #include "foundation/ruxutils/text.h"
 
 #include <algorithm>
@@ -49,7 +49,7 @@ void CharBuffer::clear() {
 bool CharBuffer::grow(int64_t bytes) {
     if (growthFactor > 1) bytes = std::max(bytes, int64_t(float(capacity) * growthFactor));
     const int64_t newCapacity = (bytes + growthStep - 1) / growthStep * growthStep;
-    char* block = allocateSlots<char>(size_t(newCapacity));
+    char* block = allocBuffer<char>(size_t(newCapacity));
     if (!block) return false;
     std::memcpy(block, text(), size_t(length) + 1);
     if (ownsBuffer) heapFree(buffer);

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "foundation/ruxutils/printf_format.h"
+
 namespace RuxUtils {
 
 /// An exception that carries its message within itself, so that it can report that memory ran out.
 class ExceptionMsg {
 public:
     /// Formats like printf; the message is cut at 1023 characters.
-    explicit ExceptionMsg(const char* format, ...);
+    PRINTF_FORMAT(2, 3) explicit ExceptionMsg(const char* format, ...);
     ExceptionMsg(const ExceptionMsg&) = default;
     virtual ~ExceptionMsg() = default;
 

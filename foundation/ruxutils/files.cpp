@@ -4,15 +4,6 @@
 
 namespace RuxUtils {
 
-std::string_view folderOf(std::string_view path) {
-    const size_t separator = path.find_last_of("/\\");
-    return path.substr(0, separator == path.npos ? 0 : separator + 1);
-}
-
-std::string_view fileNameOf(std::string_view path) {
-    return path.substr(folderOf(path).size());
-}
-
 FILE* fopenUtf8(const char* path, const char* mode) {
     return os::openFile(path, mode);
 }
@@ -32,7 +23,7 @@ StringList& StringList::operator=(StringList&& other) noexcept {
 }
 
 bool StringList::appendJoined(std::string_view head, std::string_view tail) {
-    char* item = allocateSlots<char>(head.size() + tail.size() + 1);
+    char* item = allocBuffer<char>(head.size() + tail.size() + 1);
     if (!item || !items.append(item)) {
         heapFree(item);
         return false;

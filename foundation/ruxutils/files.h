@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/os/file.h"
+#include "foundation/os/path.h"
 #include "foundation/ruxutils/grow_table.h"
 
 #include <cstdint>
@@ -12,10 +13,8 @@
 
 namespace RuxUtils {
 
-/// The path up to and including its last separator; empty when it has none.
-std::string_view folderOf(std::string_view path);
-/// The path after its last separator.
-std::string_view fileNameOf(std::string_view path);
+using os::fileNameOf;
+using os::folderOf;
 
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ruxutils/slots.h"
+#include "foundation/ruxutils/alloc_buffer.h"
 
 #include <algorithm>
 #include <climits>
@@ -100,7 +100,7 @@ private:
     bool resize(int n, int newCapacity) {
         if (n < 0) return false;
         if (n > slots) {
-            T* storage = allocateSlots<T>(size_t(newCapacity));
+            T* storage = allocBuffer<T>(size_t(newCapacity));
             if (!storage) return false;
             std::uninitialized_value_construct_n(storage, newCapacity);
             std::move(begin(), end(), storage);

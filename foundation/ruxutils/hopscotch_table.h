@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ruxutils/heap.h"
+#include "foundation/ruxutils/alloc_buffer.h"
 #include "foundation/ruxutils/lookup3.h"
 
 #include <algorithm>
@@ -150,7 +150,7 @@ private:
 
     /// False, with the table as it was, when memory is short.
     bool rehash(uint32_t newCapacity) {
-        auto* fresh = newCapacity != 0 ? static_cast<Slot*>(heapAlloc(sizeof(Slot) * newCapacity)) : nullptr;
+        auto* fresh = newCapacity != 0 ? allocBuffer<Slot>(newCapacity) : nullptr;
         if (!fresh) return false;
         std::fill_n(fresh, newCapacity, Slot{});
         const std::span old(std::exchange(slots, fresh), std::exchange(slotCount, newCapacity));

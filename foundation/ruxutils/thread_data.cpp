@@ -87,7 +87,7 @@ void ThreadData::serve() {
 }
 
 void ThreadData::beginWork(const char* newName) {
-    if (newName && std::strcmp(newName, name.data()) != 0) os::setCurrentThreadName(newName);
+    if (newName && std::strcmp(newName, name.data()) != 0) os::setThreadName(newName);
     {
         // A copy, because the work may be deleted before a slow exit is reported.
         const CriticalSectionLock lock(queueLock);

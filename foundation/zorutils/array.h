@@ -62,11 +62,16 @@ public:
     /// Makes room for `n` elements and no more, keeping the contents.
     [[nodiscard]] bool reserveExact(Index n) { return growTo(n); }
 
+    /// As `reserve`, but the array stays as it was when memory runs out. After it, growing to `n` cannot fail.
+    [[nodiscard]] bool reserveOrKeep(Index n) { return n <= slots || moveToBuffer(withSlack(n)); }
+
     /// Sets the count, growing with spare slots. Shrinking keeps the buffer. A negative size is
     /// logged and refused, and leaves the array as it was.
     [[nodiscard]] bool setSize(Index n) { return resize(n, withSlack(n), constructSlots<T>); }
     /// As `setSize`, with the new slots copied from `fill`, which is not an element of this array.
     [[nodiscard]] bool setSize(Index n, const T& fill) { return resize(n, withSlack(n), filler(fill)); }
+    /// As `setSize`, but the array stays as it was when memory runs out.
+    [[nodiscard]] bool resizeOrKeep(Index n) { return reserveOrKeep(n) && setSize(n); }
     /// As `setSize`, for a final size: a growth adds no spare slots.
     [[nodiscard]] bool setExactSize(Index n) { return resize(n, n, constructSlots<T>); }
     [[nodiscard]] bool setExactSize(Index n, const T& fill) { return resize(n, n, filler(fill)); }
@@ -99,14 +104,7 @@ public:
 
     /// As `append`, but the array stays as it was when memory runs out. For lists that own what they hold.
     [[nodiscard]] bool appendOrKeep(T value) {
-        if (used == slots) {
-            ZorArray grown;
-            if (used == maxIndex || !grown.reserveExact(withSlack(used + 1))) return false;
-            relocate(grown.elements, elements, size_t(used));
-            std::swap(elements, grown.elements);
-            std::swap(slots, grown.slots);
-        }
-        return append(std::move(value));
+        return used < maxIndex && reserveOrKeep(used + 1) && append(std::move(value));
     }
 
     /// Adds copies of `source` at the end. It may lie inside this array.
@@ -166,7 +164,7 @@ public:
         const auto length = size_t(n == 0 ? used - start : std::min<Index>(n, used - start));
         T* ownScratch = nullptr;
         if (!scratch && length > SortDetail::longestExchangeRun)
-            scratch = ownScratch = RuxUtils::allocateSlots<T>(length);
+            scratch = ownScratch = RuxUtils::allocBuffer<T>(length);
         mergeSort(elements + start, length, scratch, comesAfter);
         RuxUtils::heapFree(ownScratch);
     }
@@ -183,9 +181,9 @@ private:
 
     static T* obtainBuffer(Index n) {
         if constexpr (kind == BufferKind::zeroed)
-            return RuxUtils::allocateZeroedSlots<T>(size_t(n));
+            return RuxUtils::allocZeroedBuffer<T>(size_t(n));
         else
-            return RuxUtils::allocateSlots<T>(size_t(n));
+            return RuxUtils::allocBuffer<T>(size_t(n));
     }
 
     static auto filler(const T& fill) {
@@ -202,12 +200,14 @@ private:
         return false;
     }
 
-    bool growTo(Index wanted) {
+    bool growTo(Index wanted) { return wanted <= slots || moveToBuffer(wanted) || failGrowth(); }
+
+    /// False, with the array unchanged, when memory runs out.
+    bool moveToBuffer(Index wanted) {
         static_assert(std::is_move_constructible_v<T> || std::is_trivially_destructible_v<T>,
                       "Elements that cannot move, such as locks, are sized with recreate().");
-        if (wanted <= slots) return true;
         T* buffer = obtainBuffer(wanted);
-        if (!buffer) return failGrowth();
+        if (!buffer) return false;
         relocate(buffer, elements, size_t(used));
         RuxUtils::heapFree(std::exchange(elements, buffer));
         slots = wanted;
@@ -219,11 +219,11 @@ private:
         return extra > size_t(maxIndex - used) ? failGrowth() : reserve(used + Index(extra));
     }
 
-    template <typename Initialise>
-    bool resize(Index n, Index grownCapacity, Initialise initialise) {
+    template <typename Initializer>
+    bool resize(Index n, Index grownCapacity, Initializer initialize) {
         if (!acceptsSize(n)) return false;
         if (n > slots && !growTo(grownCapacity)) return false;
-        if (n > used) initialise(elements + used, size_t(n - used));
+        if (n > used) initialize(elements + used, size_t(n - used));
         truncate(n);
         used = n;
         return true;

@@ -68,15 +68,8 @@ PStream::Error ZorMemStream::notOpened(const char* where) {
 
 bool ZorMemStream::addChunk() {
     if (chunks.count() == INT32_MAX / chunkSize) return false;
-    if (chunks.count() == chunks.capacity()) {
-        // A failed growth would empty the list, so a second one does the growing.
-        decltype(chunks) larger;
-        if (!larger.reserve(chunks.count() + 1) || !larger.setSize(chunks.count())) return false;
-        std::ranges::move(chunks, larger.begin());
-        chunks.swap(larger);
-    }
     std::unique_ptr<Chunk> chunk(new Chunk);
-    return chunk && chunks.append(std::move(chunk));
+    return chunk && chunks.appendOrKeep(std::move(chunk));
 }
 
 /// Moves the position on, at most to the end of its chunk, and returns the bytes that it passed.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ruxutils/alloc_buffer.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -9,7 +11,7 @@ namespace ZORUtils {
 /// Moves `count` elements as bytes, with no constructor or destructor. The ranges may overlap.
 template <typename T>
 void relocate(T* to, const T* from, size_t count) {
-    if (count > 0) std::memmove(static_cast<void*>(to), static_cast<const void*>(from), count * sizeof(T));
+    if (count > 0) std::memmove(static_cast<void*>(to), static_cast<const void*>(from), RuxUtils::bytesOf<T>(count));
 }
 
 namespace SortDetail {
@@ -23,7 +25,7 @@ void exchangeSort(T* run, size_t count, Greater& greater) {
         for (size_t k = i + 1; k < count; ++k) {
             if (!greater(run[i], run[k])) continue;
             auto* bytes = reinterpret_cast<std::byte*>(run + i);
-            std::swap_ranges(bytes, bytes + sizeof(T), reinterpret_cast<std::byte*>(run + k));
+            std::swap_ranges(bytes, bytes + RuxUtils::bytesOf<T>(1), reinterpret_cast<std::byte*>(run + k));
         }
     }
 }
@@ -43,10 +45,10 @@ template <typename T, typename Greater>
 void mergeInPlace(T* first, T* middle, T* end, Greater& greater) {
     for (; first != middle && middle != end; ++first) {
         if (!greater(*first, *middle)) continue;
-        std::byte held[sizeof(T)];
-        std::memcpy(held, static_cast<const void*>(middle), sizeof(T));
+        std::byte held[RuxUtils::bytesOf<T>(1)];
+        std::memcpy(held, static_cast<const void*>(middle), sizeof held);
         relocate(first + 1, first, size_t(middle++ - first));
-        std::memcpy(static_cast<void*>(first), held, sizeof(T));
+        std::memcpy(static_cast<void*>(first), held, sizeof held);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/ruxutils/heap.h"
-#include "foundation/ruxutils/slots.h"
+#include "foundation/ruxutils/alloc_buffer.h"
 #include "foundation/zorutils/log.h"
 
 #include <cstddef>
@@ -28,7 +28,7 @@ void constructSlots(T* first, size_t count) {
 /// On failure `out` is null and the result false; only a throwing constructor is logged.
 template <typename T>
 [[nodiscard]] bool newArray(T*& out, size_t count) {
-    out = RuxUtils::allocateSlots<T>(count);
+    out = RuxUtils::allocBuffer<T>(count);
     if (!out) return false;
     try {
         ZORUtils::constructSlots(out, count);

@@ -83,9 +83,6 @@ public:
     /// Jobs add the work they have done. Every run starts it at 0.
     RuxUtils::InterlockedCounter progress;
 
-    /// Free for handing data to a holder's function.
-    void* jobArguments = nullptr;
-
     /// Takes one counted hold on the library's manager, which the first non-null `manager`
     /// becomes. True only when that very manager was held already.
     static bool setThreadManager(RuxUtils::ThreadManager* manager);

@@ -59,7 +59,7 @@ bool BaseParamLogger::logParams(const char* path, const char* objectName, OwnerI
     const bool isComplete = logAll(object, count, frame, exclude ? exclude : "", section);
     const bool hasValues = !isComplete || !object.params.empty();
     // An object that could not be remembered is written in full again the next time.
-    if (isComplete) (void)objects.append(std::move(object));
+    if (isComplete) (void)objects.appendOrKeep(std::move(object));
     return hasValues;
 }
 

@@ -1,7 +1,7 @@
 #include "foundation/zorutils/string.h"
 
 #include "foundation/os/file.h"
-#include "foundation/ruxutils/slots.h"
+#include "foundation/ruxutils/alloc_buffer.h"
 #include "foundation/ruxutils/unicode.h"
 
 #include <algorithm>
@@ -79,7 +79,8 @@ ZorString& ZorString::operator=(const char16_t* source) {
 }
 
 ZorString& ZorString::operator=(const ZorString& other) {
-    return *this = other.view();
+    if (this != &other) writeAt(0, other.view());
+    return *this;
 }
 
 ZorString& ZorString::operator=(ZorString&& other) noexcept {
@@ -126,7 +127,7 @@ const char16_t* ZorString::toWide() const {
     if (!ownsBlock()) return u"";
     RuxUtils::heapFree(header().wideCopy);
     const int32_t size = RuxUtils::utf8ToUtf16(text, nullptr, 0) + 1;
-    char16_t* wide = header().wideCopy = RuxUtils::allocateSlots<char16_t>(size_t(size));
+    char16_t* wide = header().wideCopy = RuxUtils::allocBuffer<char16_t>(size_t(size));
     if (!wide) return u"";
     RuxUtils::utf8ToUtf16(text, wide, size);
     return wide;
@@ -155,7 +156,7 @@ bool ZorString::reserve(int n) {
     if (n < capacity()) return true;
     if (n == INT32_MAX) return false;
     const int64_t newCapacity = std::min<int64_t>(n + (int64_t(n) + 17) / 8, INT32_MAX);
-    char* block = RuxUtils::allocateSlots<char>(sizeof(Header) + size_t(newCapacity) + 1);
+    char* block = RuxUtils::allocBuffer<char>(sizeof(Header) + size_t(newCapacity) + 1);
     if (!block) return false;
     std::memcpy(block, &header(), sizeof(Header) + size_t(length()) + 1);
     if (ownsBlock()) RuxUtils::heapFree(&header());

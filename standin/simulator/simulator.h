@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ruxutils/slots.h"
+#include "foundation/ruxutils/alloc_buffer.h"
 #include "platform/simulator/cache_access.h"
 #include "platform/simulator/simulator_record.h"
 #include "standin/simulator/named_parameters.h"
@@ -85,7 +85,7 @@ private:
     /// Leaves `table` null when memory runs out.
     template <typename T>
     static void tabulate(T*& table, const Ramp<T>& ramp) {
-        if (!table) table = RuxUtils::allocateSlots<T>(rampSize);
+        if (!table) table = RuxUtils::allocBuffer<T>(rampSize);
         for (int index = 0; table && index < rampSize; ++index)
             table[index] = ramp(static_cast<float>(index) / rampSize);
     }

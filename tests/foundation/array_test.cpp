@@ -148,6 +148,19 @@ TEST(ZorArray, AFailedGrowthEmptiesItAndLeaksNothing) {
     });
 }
 
+TEST(ZorArray, TheKeepingGrowthsLoseNothingWhenTheyFail) {
+    ZorArray<int> array = arrayOf({1, 2, 3});
+    {
+        const HeapFault fault(0, HeapFault::allOthers);
+        EXPECT_TRUE(array.reserveOrKeep(3));
+        EXPECT_FALSE(array.reserveOrKeep(4));
+        EXPECT_FALSE(array.resizeOrKeep(4));
+        EXPECT_FALSE(array.appendOrKeep(4));
+    }
+    EXPECT_TRUE(array.appendOrKeep(4));
+    EXPECT_EQ(valuesOf(array), (std::vector{1, 2, 3, 4}));
+}
+
 TEST(ZorArray, HoldsLocks) {
     LargeArray<RuxUtils::CriticalSection> locks;
     ASSERT_TRUE(locks.recreate(2) && locks.recreate(40));

@@ -1,4 +1,5 @@
 #include "foundation/os/cpu_topology.h"
+#include "foundation/os/environment.h"
 #include "foundation/os/event.h"
 #include "foundation/os/message_pump.h"
 
@@ -51,6 +52,15 @@ TEST(MessagePump, AMessageEndsAWaitAndMessagesAreTakenOneAtATime) {
     EXPECT_EQ(message.wParam, 2u);
     os::dispatchOneMessage();
     EXPECT_FALSE(hasMessage());
+}
+
+TEST(Environment, SeesWhatWasSetWithoutOurCRuntime) {
+    char value[8];
+    EXPECT_FALSE(os::getEnvironment("ZORVANE_LATE", value));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"ZORVANE_LATE", L"6"));
+    ASSERT_TRUE(os::getEnvironment("ZORVANE_LATE", value));
+    EXPECT_STREQ(value, "6");
+    SetEnvironmentVariableW(L"ZORVANE_LATE", nullptr);
 }
 
 } // namespace

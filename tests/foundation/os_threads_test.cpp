@@ -105,7 +105,7 @@ TEST(Thread, HasItsOwnIdAndSlotValueAndTheStackItAskedFor) {
         volatile char frame[12 << 20];
         for (size_t i = sizeof frame; i > 0; i -= 1024) frame[i - 1] = 1;
         Seen& result = *static_cast<Seen*>(argument);
-        os::setCurrentThreadName("a name longer than some systems allow");
+        os::setThreadName("a name longer than some systems allow");
         result.id = os::currentThreadId();
         result.firstValue = result.slot.get();
         result.slot.set(nullptr);

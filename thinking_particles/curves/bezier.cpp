@@ -1,6 +1,5 @@
 #include "thinking_particles/curves/bezier.h"
 
-#include "foundation/zorutils/spare_room.h"
 
 #include <algorithm>
 
@@ -111,7 +110,7 @@ Vec2f Bezier::pointAtParameter(float u) const {
 }
 
 int Bezier::insertTriplet(int first, Vec2f knot, Vec2f handle) {
-    if (!reserveOrKeep(points, count() + pointsPerKnot)) return notInserted;
+    if (!points.reserveOrKeep(count() + pointsPerKnot)) return notInserted;
     for (const Vec2f position : {knot + handle, knot, knot - handle}) (void)points.insert(first, {position});
     const int inserted = first + 1;
     for (const int offset : {-1, 1, -2, 2}) clampHandle(inserted + offset);

@@ -1,6 +1,5 @@
 #include "thinking_particles/curves/diagram.h"
 
-#include "foundation/zorutils/spare_room.h"
 #include "foundation/zorutils/vocabulary.h"
 
 #include <algorithm>
@@ -34,10 +33,10 @@ Vec2f Diagram::position(int i) const {
 }
 
 bool Diagram::setPointCount(int n) {
-    if (!reserveOrKeep(values, n)) return false;
+    if (!values.reserveOrKeep(n)) return false;
     const bool resized = isSpline()
-                             ? reserveOrKeep(splineY.knots, n) && splineX.setCount(n) && splineY.setCount(n)
-                             : resizeOrKeep(curve.points, n);
+                             ? splineY.knots.reserveOrKeep(n) && splineX.setCount(n) && splineY.setCount(n)
+                             : curve.points.resizeOrKeep(n);
     return resized && values.setSize(n);
 }
 
@@ -46,7 +45,7 @@ std::optional<int> Diagram::addPoint(Vec2f position) {
 }
 
 std::optional<int> Diagram::addKnot(Vec2f position) {
-    if (!reserveOrKeep(values, pointCount() + Bezier::pointsPerKnot)) return {};
+    if (!values.reserveOrKeep(pointCount() + Bezier::pointsPerKnot)) return {};
     const int knot = curve.constrained ? curve.insertKnot(position) : curve.appendFlatKnot(position);
     if (knot == Bezier::notInserted || !values.setSize(curve.count())) return {};
     syncFromCurve();

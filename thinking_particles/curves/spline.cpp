@@ -1,7 +1,6 @@
 #include "thinking_particles/curves/spline.h"
 
 #include "foundation/ruxutils/math/scalar.h"
-#include "foundation/zorutils/spare_room.h"
 
 #include <algorithm>
 
@@ -15,7 +14,7 @@ constexpr float justOutside = 0.001f;
 } // namespace
 
 bool ZorSpline::setCount(int n) {
-    return resizeOrKeep(knots, n);
+    return knots.resizeOrKeep(n);
 }
 
 float ZorSpline::slopeAt(int i) const {

@@ -1,6 +1,5 @@
 #include "thinking_particles/editor/point_editor.h"
 
-#include "foundation/zorutils/spare_room.h"
 
 namespace ZORUtils {
 
@@ -12,7 +11,7 @@ PointEditor::SelectionState PointEditor::selectionState(int i) const {
 
 void PointEditor::select(int i, SelectionState state) {
     if (i < 0 || state == selectionState(i)) return;
-    if (i >= selection.count() && !(reserveOrKeep(selection, i + 1) && selection.setSize(i + 1, unselected)))
+    if (i >= selection.count() && !(selection.reserveOrKeep(i + 1) && selection.setSize(i + 1, unselected)))
         return;
     selection[i] = state;
 }

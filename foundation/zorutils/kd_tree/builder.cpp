@@ -25,7 +25,7 @@ constexpr Complaints divideMBComplaints = {"#Out of memory in ZorKDTree::KDNode:
                                            "#Out of memory in ZorKDTree::KDNode::DivideMB 3\n"};
 
 int* newIndexList(int count) {
-    return RuxUtils::allocateSlots<int>(static_cast<size_t>(count));
+    return RuxUtils::allocBuffer<int>(static_cast<size_t>(count));
 }
 
 /// Gives each child its region: the node's box, cut at the split unless that is a free plane.
@@ -48,7 +48,8 @@ bool copyCandidates(KDNode& child, std::span<const int> objects, const uint8_t* 
 }
 
 bool areCoincident(const Box& box) {
-    return lengthSqr(box.size()) < (lengthSqr(box.pmin) + 1.0f) * 1e-10f;
+    constexpr float relativeSizeSq = 1e-10f;
+    return lengthSqr(box.size()) < (lengthSqr(box.pmin) + 1.0f) * relativeSizeSq;
 }
 
 /// Moves the points below `split` to the front, each with its index, and returns their number.
@@ -218,15 +219,19 @@ bool ZorKDTree::Builder::DivideP(KDNode& node, int depth) {
 }
 
 void ZorKDTree::Builder::divideChildren(KDNode& node, int depth) {
-    if (depth > taskDepth) {
-        divide(node.child(0), depth + 1);
-        divide(node.child(1), depth + 1);
-        return;
-    }
+    if (depth <= taskDepth && divideAsTasks(node, depth)) return;
+    divide(node.child(0), depth + 1);
+    divide(node.child(1), depth + 1);
+}
+
+/// False, with nothing divided, when the tasks could not be waited for.
+bool ZorKDTree::Builder::divideAsTasks(KDNode& node, int depth) {
     MTDivide tasks[2] = {{*this, node.child(0), depth + 1}, {*this, node.child(1), depth + 1}};
+    if (!tasks[0].done.isValid() || !tasks[1].done.isValid()) return false;
     for (MTDivide& task : tasks)
         if (manager->runTask(&task, 0) != RuxUtils::ThreadManager::dispatched) task.run(0);
     for (MTDivide& task : tasks) awaitTask(task, depth);
+    return true;
 }
 
 /// The root waits on the caller's thread, and so is the one to report progress meanwhile.

@@ -34,6 +34,7 @@ private:
     bool divideOverlapping(Node& node, const Shape* shapes, NodePool<Node>& pool, int depth);
 
     void divideChildren(KDNode& node, int depth);
+    bool divideAsTasks(KDNode& node, int depth);
     void awaitTask(MTDivide& task, int depth);
 
     // The two ways in which a division leaves its node a leaf. Both return false.

@@ -1,7 +1,7 @@
 #include "foundation/zorutils/ui/window_tables_win32.h"
 
 #include "foundation/ruxutils/sync.h"
-#include "foundation/zorutils/spare_room.h"
+#include "foundation/zorutils/array.h"
 
 namespace ZORUtils {
 namespace {
@@ -61,7 +61,7 @@ bool addWindowClass(const WNDCLASSW& description, CIWnd::Factory factory) {
     const wchar_t* name = description.lpszClassName;
     if (lstrlenW(name) > maxClassNameLength) return false;
     if (tables.findClass(name)) return true;
-    if (!reserveOrKeep(tables.classes, tables.classes.count() + 1) || !RegisterClassW(&description))
+    if (!tables.classes.reserveOrKeep(tables.classes.count() + 1) || !RegisterClassW(&description))
         return false;
 
     ClsCouple added = {{}, description.hInstance, factory};
@@ -79,7 +79,7 @@ CIWnd::Factory findFactory(HWND window) {
 
 bool listWindow(HWND window, CIWnd* object) {
     const RuxUtils::CriticalSectionLock held(tables.lock);
-    return reserveOrKeep(tables.windows, tables.windows.count() + 1) &&
+    return tables.windows.reserveOrKeep(tables.windows.count() + 1) &&
            tables.windows.insert(tables.placeOf(window), {window, object});
 }
 

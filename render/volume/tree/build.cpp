@@ -26,7 +26,7 @@ bool prepareThreads(QNDTree& tree) {
     const int threads = std::max(tree.threadCount, 1);
     if (!tree.visitedBits.setExactSize(threads) || !tree.results.setExactSize(threads)) return false;
     if (!tree.threadStacks) {
-        tree.threadStacks = RuxUtils::allocateZeroedSlots<QNDTree::StackEntry*>(static_cast<size_t>(threads));
+        tree.threadStacks = RuxUtils::allocZeroedBuffer<QNDTree::StackEntry*>(static_cast<size_t>(threads));
         if (!tree.threadStacks) return false;
         tree.threadStackCount = threads;
     }

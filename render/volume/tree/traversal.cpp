@@ -106,7 +106,7 @@ StackEntry* stackOf(QNDTree& tree, int32_t thread) {
     constexpr size_t entriesPerLevel = 17;
     StackEntry*& stack = tree.threadStacks[thread];
     if (!stack)
-        stack = RuxUtils::allocateSlots<StackEntry>(static_cast<size_t>(tree.depth) * entriesPerLevel);
+        stack = RuxUtils::allocBuffer<StackEntry>(static_cast<size_t>(tree.depth) * entriesPerLevel);
     return stack;
 }
 
