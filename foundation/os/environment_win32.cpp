@@ -18,7 +18,8 @@ bool getEnvironment(const char* name, std::span<char> value) {
     if (size == 0) return false;
     const std::unique_ptr<wchar_t, decltype(&std::free)> text(
         static_cast<wchar_t*>(std::calloc(size, sizeof(wchar_t))), std::free);
-    return text && GetEnvironmentVariableW(wideName, text.get(), size) < size && copyAsUtf8(text.get(), value);
+    return text && GetEnvironmentVariableW(wideName, text.get(), size) < size &&
+           copyAsUtf8(text.get(), value);
 }
 
 bool setEnvironment(const char* name, const char* value) {

@@ -62,7 +62,8 @@ public:
     /// Makes room for `n` elements and no more, keeping the contents.
     [[nodiscard]] bool reserveExact(Index n) { return growTo(n); }
 
-    /// As `reserve`, but the array stays as it was when memory runs out. After it, growing to `n` cannot fail.
+    /// As `reserve`, but the array stays as it was when memory runs out. After it, growing to `n` cannot
+    /// fail.
     [[nodiscard]] bool reserveOrKeep(Index n) { return n <= slots || moveToBuffer(withSlack(n)); }
 
     /// Sets the count, growing with spare slots. Shrinking keeps the buffer. A negative size is

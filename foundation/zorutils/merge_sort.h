@@ -11,7 +11,8 @@ namespace ZORUtils {
 /// Moves `count` elements as bytes, with no constructor or destructor. The ranges may overlap.
 template <typename T>
 void relocate(T* to, const T* from, size_t count) {
-    if (count > 0) std::memmove(static_cast<void*>(to), static_cast<const void*>(from), RuxUtils::bytesOf<T>(count));
+    if (count > 0)
+        std::memmove(static_cast<void*>(to), static_cast<const void*>(from), RuxUtils::bytesOf<T>(count));
 }
 
 namespace SortDetail {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/ruxutils/heap.h"
 #include "foundation/ruxutils/alloc_buffer.h"
+#include "foundation/ruxutils/heap.h"
 #include "foundation/zorutils/log.h"
 
 #include <cstddef>

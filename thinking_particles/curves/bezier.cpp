@@ -1,6 +1,5 @@
 #include "thinking_particles/curves/bezier.h"
 
-
 #include <algorithm>
 
 namespace ZORUtils {

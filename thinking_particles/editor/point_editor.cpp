@@ -1,6 +1,5 @@
 #include "thinking_particles/editor/point_editor.h"
 
-
 namespace ZORUtils {
 
 using enum PointEditor::SelectionState;

@@ -105,8 +105,7 @@ StackEntry* stackOf(QNDTree& tree, int32_t thread) {
     // Far more than one entry a level, which also keeps the threads' stacks on separate cache lines.
     constexpr size_t entriesPerLevel = 17;
     StackEntry*& stack = tree.threadStacks[thread];
-    if (!stack)
-        stack = RuxUtils::allocBuffer<StackEntry>(static_cast<size_t>(tree.depth) * entriesPerLevel);
+    if (!stack) stack = RuxUtils::allocBuffer<StackEntry>(static_cast<size_t>(tree.depth) * entriesPerLevel);
     return stack;
 }
 
