@@ -5,6 +5,7 @@
 #include "tests/support/random.h"
 #include "thinking_particles/editor/diagram_painter.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +62,8 @@ struct StoredEditor final : ZORUtils::EditorWindow {
 
     ZORUtils::DiagramEditor editor{*this};
     PointTable table;
+    /// Hears the events in the place of `table`, if set.
+    std::function<void(ZORUtils::DiagramEvent, int)> listener;
     bool controlHeld = false;
     bool captured = false;
     int paintRequests = 0;
@@ -79,6 +82,7 @@ struct StoredEditor final : ZORUtils::EditorWindow {
     ZORUtils::PixelSize viewSize() const override { return size; }
     bool isControlKeyHeld() const override { return controlHeld; }
     void notify(ZORUtils::DiagramEvent event, int index) override {
+        if (listener) return listener(event, index);
         table.hear(editor.diagram(), event, index);
     }
     void requestPaint() override { ++paintRequests; }

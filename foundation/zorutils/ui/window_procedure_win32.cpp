@@ -6,9 +6,6 @@
 namespace ZORUtils {
 namespace {
 
-/// The `wParam` of WM_NCPAINT that stands for the whole frame.
-constexpr WPARAM wholeFrame = 1;
-
 const CREATESTRUCTW& creationOf(LPARAM lParam) {
     return *reinterpret_cast<const CREATESTRUCTW*>(lParam);
 }

@@ -8,6 +8,9 @@
 
 namespace ZORUtils {
 
+/// The `wParam` of WM_NCPAINT that stands for the whole frame.
+inline constexpr WPARAM wholeFrame = 1;
+
 /// An object bound to a native window, whose messages become calls of its handlers.
 ///
 /// An object that calls `create` belongs to its creator and outlives its window. One that a class factory
