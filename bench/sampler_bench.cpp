@@ -1,7 +1,9 @@
 #include "bench/comparison.h"
 #include "bench/sampler_rays.h"
 #include "grid/samplers.h"
-#include "tests/support/frames.h"
+#include "tests/support/folders.h"
+#include "tests/support/vdb_file.h"
+#include "tests/support/vdb_library.h"
 
 namespace {
 
@@ -10,9 +12,25 @@ const GridChannelProxy<float>& sampledGrid() {
     return grid;
 }
 
-template <SamplerKind kind>
+/// The same values inside `gridimport_vdb`.
+const GridChannelProxy<float>& libraryHeldGrid() {
+    static const test::VdbLibrary library;
+    static const GridChannelProxy<float> grid = [] {
+        const std::string path = test::scratchPath("sampled.vdb");
+        const test::VdbGrid::Block cells{Vec3i(0), bench::sampledResolution,
+                                         test::scalars(bench::sampledField)};
+        test::VdbFile{.grids = {{.name = "density", .blocks = {cells}}}}.write(path);
+        ZorvaneFrameData frame;
+        if (frame.loadFile(path.c_str(), "2,density;", 0.0, true, false) != ReadResult::ok)
+            throw std::runtime_error("The sampled grid did not load.");
+        return frame.channels[GridChannels::ChSmoke];
+    }();
+    return grid;
+}
+
+template <SamplerKind kind, auto getGrid = sampledGrid>
 void sampleThroughTable(benchmark::State& state) {
-    const GridChannelProxy<float>& grid = sampledGrid();
+    const GridChannelProxy<float>& grid = getGrid();
     const GridSampler sampler = getGridSampler(kind);
     bench::sampleAlongRays(state, [&](const Vector& p) {
         float value;
@@ -41,6 +59,8 @@ const bench::Comparison rows[] = {
      bench::sampleWithOpenVdbBox},
     {"sample_bspline_vs_openvdb", 0.2, sampleThroughTable<SamplerKind::bSpline>,
      bench::sampleWithOpenVdbQuadratic},
+    {"sample_vdb_vs_openvdb", 1.5, sampleThroughTable<SamplerKind::trilinear, libraryHeldGrid>,
+     bench::sampleWithOpenVdbBox},
 };
 
 } // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <openvdb/Grid.h>
+
+#include <array>
+
+namespace standin::vdb {
+
+template <typename Value>
+using GridOf = openvdb::Grid<typename openvdb::tree::Tree4<Value, 5, 4, 3>::Type>;
+
+/// The one kind of grid that this library works on. Its inactive voxels hold the background.
+using FloatGrid = GridOf<float>;
+using FloatTree = FloatGrid::TreeType;
+
+/// An empty grid from OpenVDB's registry, whose virtual operations are thus the ones compiled into OpenVDB.
+template <typename Value>
+typename GridOf<Value>::Ptr newGrid(const Value& background, const openvdb::math::Transform& transform) {
+    const auto grid =
+        std::static_pointer_cast<GridOf<Value>>(openvdb::GridBase::createGrid(GridOf<Value>::gridType()));
+    grid->tree().root().setBackground(background, /*updateChildNodes=*/false);
+    grid->setTransform(transform.copy());
+    return grid;
+}
+
+/// An accessor that its tree does not know of, and that is therefore cheap to make on any thread.
+template <typename Tree>
+using LocalAccessor = openvdb::tree::ValueAccessor<Tree, /*IsSafe=*/false>;
+
+/// 1 for a grid of floats or doubles, 3 for one of vectors, and 0 for any other.
+int countComponents(const openvdb::GridBase& grid);
+
+/// A copy of the active values of one component, which must lie below `countComponents`.
+FloatGrid::Ptr extractComponent(const openvdb::GridBase& grid, int component);
+
+/// The weighted sum of three grids that have the same transform.
+FloatGrid::Ptr sumWeighted(const std::array<FloatGrid::Ptr, 3>& grids, const openvdb::Vec3d& weights);
+
+} // namespace standin::vdb

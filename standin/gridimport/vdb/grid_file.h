@@ -1,0 +1,41 @@
+#pragma once
+
+#include <openvdb/io/Archive.h>
+#include <openvdb/io/GridDescriptor.h>
+
+#include <optional>
+#include <vector>
+
+namespace standin::vdb {
+
+/// An OpenVDB file whose grids are read when they are asked for. Every operation throws on damage, whereas
+/// `openvdb::io::File` reads on past the end of a file that was cut off.
+class GridFile : private openvdb::io::Archive {
+public:
+    /// Reads the list of grids. Nobody else may use `stream` from now on.
+    explicit GridFile(std::istream& stream);
+
+    /// The first grid of that name, or null.
+    openvdb::GridBase::ConstPtr findGrid(std::string_view name);
+
+    /// The finite float or double that the file's metadata has under `key`.
+    std::optional<double> findNumber(const char* key) const;
+
+private:
+    struct Entry {
+        openvdb::io::GridDescriptor descriptor;
+        openvdb::GridBase::Ptr grid;
+        bool isRead = false;
+    };
+
+    void listNextGrid(int64_t fileSize);
+    void read(Entry& entry);
+
+    std::istream& stream;
+    /// The stream points at this member.
+    openvdb::io::StreamMetadata::Ptr streamState = std::make_shared<openvdb::io::StreamMetadata>();
+    openvdb::MetaMap metadata;
+    std::vector<Entry> entries;
+};
+
+} // namespace standin::vdb

@@ -1,0 +1,226 @@
+#include "cache/io/import.h"
+#include "tests/support/folders.h"
+#include "tests/support/grid_values.h"
+#include "tests/support/heap_faults.h"
+#include "tests/support/near.h"
+#include "tests/support/vdb_file.h"
+#include "tests/support/vdb_library.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace GridChannels;
+using test::VdbFile;
+using test::VdbGrid;
+using enum VdbGrid::Values;
+
+/// Whole numbers that a half holds exactly, different in each cell and component.
+Vector numbered(const Vector& p) {
+    const float number = 1 + p.x + 4 * p.y + 12 * p.z;
+    return {number, -number, 2 * number};
+}
+
+const VdbGrid::Block block{{-2, -1, 7}, {4, 3, 2}, numbered};
+const VdbGrid density{.name = "density", .blocks = {block}};
+const VdbGrid velocity{.name = "v", .values = vectors, .blocks = {block}};
+constexpr const char* bothGrids = "2,density;4,v;5,v;6,v;";
+
+std::vector<float> numberedCells(int component) {
+    return test::cellsOf(test::makeGrid(block.size, [&](const Vector& p) { return numbered(p)[component]; }));
+}
+
+class VdbImport : public testing::Test {
+protected:
+    ReadResult load(const char* mapping, bool headerOnly = false) {
+        return frame.loadFile(path.c_str(), mapping, 7.0, true, headerOnly);
+    }
+
+    ReadResult load(const VdbFile& file, const char* mapping) {
+        file.write(path);
+        return load(mapping);
+    }
+
+    Vector sampleInWorld(const Vector& point, int firstChannel) const {
+        float values[3];
+        frame.sampleChannels(frame.transform.transformPoint(point), firstChannel, 3, values);
+        return {values[0], values[1], values[2]};
+    }
+
+    bool hasNoGrids() const { return std::ranges::none_of(frame.channels, &GridChannelProxy<float>::data); }
+
+    const test::VdbLibrary library;
+    const std::string path = test::scratchPath("frame.vdb");
+    ZorvaneFrameData frame;
+};
+
+TEST_F(VdbImport, ReadsEveryKindOfRealAndVectorGridAsPlainValues) {
+    for (const auto values : {floats, halves, doubles, vectors, doubleVectors, intVectors}) {
+        for (const bool isStreamed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(values) << ", " << isStreamed);
+            const VdbGrid grid{.name = "g", .values = values, .isLevelSet = isStreamed, .blocks = {block}};
+            ASSERT_EQ(load({.grids = {density, grid}, .isStreamed = isStreamed}, "9,g;7,g;8,g;"),
+                      ReadResult::ok);
+            EXPECT_EQ(frame.channelMask, colorMask);
+            EXPECT_EQ(frame.resolution, block.size);
+            for (int i = 0; i < 3; ++i) {
+                const int component = values >= vectors ? i : 0;
+                EXPECT_EQ(test::cellsOf(frame.channels[ChRed + i]), numberedCells(component));
+                EXPECT_EQ(frame.channels[ChRed + i].data->vdbIndex, component);
+                // The other components must outlive this one.
+                frame.channels[ChRed + i].release();
+            }
+        }
+    }
+}
+
+TEST_F(VdbImport, FillsOnlyTheChannelsThatHaveAUsableGrid) {
+    const VdbFile file{
+        .grids = {
+            density, {.name = "Fuel_zor", .isInstance = true}, velocity, {.name = "dots", .values = points}}};
+    file.write(path);
+    const std::pair<const char*, uint32_t> cases[] = {
+        {"", bit(ChFuel)},
+        {"-1,density;32,density;2147483647,v;1,dots;2,density;3,missing;", bit(ChSmoke)},
+        {"1,density;2,v;30,v;31,v;32,v;", bit(ChT)},
+        {"4,v;5,v;6,v;7,v;8,v;9,v;10,v;", velocityMask | colorMask},
+        {"2,dots;3,missing;", 0},
+    };
+    for (const auto& [mapping, mask] : cases) {
+        SCOPED_TRACE(mapping);
+        EXPECT_EQ(load(mapping), mask ? ReadResult::ok : ReadResult::broken);
+        EXPECT_EQ(frame.channelMask, mask);
+        for (int channel = 0; channel < slotCount; ++channel)
+            EXPECT_EQ(frame.channels[channel].present, (mask & bit(channel)) != 0);
+    }
+    ASSERT_EQ(load(""), ReadResult::ok);
+    EXPECT_EQ(test::cellsOf(frame.channels[ChFuel]), numberedCells(0));
+}
+
+TEST_F(VdbImport, HeaderHasTheGeometryAndTheTime) {
+    VdbGrid placed = density;
+    placed.voxelToWorld = Transform::scaling({0.5f, 0.25f, 2}).then(Transform::translation({10, 20, 30}));
+    VdbFile{.grids = {placed}, .metadata = {{"frameTime", 1.5}, {"frameTimeStep", 0.04}}}.write(path);
+    ASSERT_EQ(load("2,density;", /*headerOnly=*/true), ReadResult::ok);
+    EXPECT_TRUE(hasNoGrids());
+    EXPECT_EQ(frame.channelMask, bit(ChSmoke));
+    EXPECT_EQ(frame.resolution, block.size);
+    EXPECT_EQ(frame.transform.transformPoint({9, 19.75f, 44}), Vector(0.0f));
+    EXPECT_EQ(frame.transform.transformPoint({10.5f, 20.25f, 46}), Vector(3, 2, 1));
+    EXPECT_EQ(frame.headerBlock.frameTime, 1.5);
+    EXPECT_EQ(frame.frameTimeStep, 0.04f);
+    EXPECT_FALSE(frame.flags.has(FrameFlag::downsampled));
+
+    ASSERT_EQ(load({.grids = {placed}}, "2,density;"), ReadResult::ok);
+    EXPECT_EQ(frame.headerBlock.frameTime, 7.0);
+    EXPECT_EQ(frame.frameTimeStep, 1.0f / 30.0f);
+}
+
+TEST_F(VdbImport, CellsCoverAllActiveVoxelsAndTheOthersReadTheBackground) {
+    const VdbGrid heat{.name = "heat",
+                       .background = Vector(300.0f),
+                       .fills = {{Vec3i(-20), Vec3i(40), Vector(-5.0f), /*isActive=*/false},
+                                 {Vec3i(8), Vec3i(8), Vector(900.0f)}}};
+    ASSERT_EQ(load({.grids = {density, heat}}, "1,heat;2,density;"), ReadResult::ok);
+    EXPECT_EQ(frame.resolution, Vec3i(18, 17, 9));
+    EXPECT_EQ(sampleInWorld(block.first.toVector(), ChT), Vector(300, 1, 0));
+    EXPECT_EQ(sampleInWorld(Vector(15.0f), ChT), Vector(900, 0, 0));
+    float range[2];
+    ASSERT_TRUE(frame.getChannelRange(ChT, range));
+    EXPECT_EQ(std::pair(range[0], range[1]), std::pair(300.0f, 600.0f));
+
+    // A grid that fills every cell has no background in its range, and one without voxels nothing else.
+    ASSERT_EQ(load("1,heat;"), ReadResult::ok);
+    ASSERT_TRUE(frame.getChannelRange(ChT, range));
+    EXPECT_EQ(std::pair(range[0], range[1]), std::pair(900.0f, 0.0f));
+    ASSERT_EQ(load({.grids = {{.name = "heat", .background = heat.background}}}, "1,heat;"), ReadResult::ok);
+    EXPECT_EQ(test::cellsOf(frame.channels[ChT]), std::vector{300.0f});
+}
+
+TEST_F(VdbImport, VelocityMovesAsManyCellsAsItMovesWorldUnits) {
+    const Transform turned =
+        Transform::scaling({0.5f, 0.25f, 2}).then(Transform::rotation({0.6f, 0, 0.8f}, 1));
+    const Vector wind{3, -4, 5};
+    VdbFile file{.grids = {{.name = "v", .values = vectors, .voxelToWorld = turned}}};
+    file.grids[0].fills = {{Vec3i(-8), Vec3i(20), wind}};
+    for (int axis = 0; axis < 3; ++axis) {
+        file.grids.push_back({.name = importName(ChVelX + axis), .voxelToWorld = turned});
+        file.grids.back().fills = {{Vec3i(-8), Vec3i(17 + axis), Vector(wind[axis])}};
+    }
+    for (const char* mapping : {"4,v;5,v;6,v;", ""}) {
+        ASSERT_EQ(load(file, mapping), ReadResult::ok);
+        for (const Vector& voxel : {Vector(-4.0f), Vector(8.0f)}) {
+            const Vector inCells = sampleInWorld(turned.transformPoint(voxel), ChVelX);
+            EXPECT_TRUE(test::isNear(turned.transformVector(inCells), wind, 1e-3f));
+        }
+    }
+}
+
+TEST_F(VdbImport, GridsAreResampledToTheTransformOfTheFirst) {
+    const auto ramp = [](const Vector& world) { return 50 + world.x + 2 * world.y - world.z; };
+    const Transform coarse = Transform::scaling(Vector(2.0f)).then(Transform::translation({0.5f, -3, 1}));
+    const VdbGrid heat{.name = "heat",
+                       .voxelToWorld = coarse,
+                       .isLevelSet = true,
+                       .blocks = {{Vec3i(0), Vec3i(6), test::scalars([&](const Vector& voxel) {
+                                       return ramp(coarse.transformPoint(voxel));
+                                   })}}};
+    ASSERT_EQ(load({.grids = {heat, density}}, "2,density;1,heat;"), ReadResult::ok);
+    EXPECT_EQ(frame.transform.transformVector(Vector(1.0f)), Vector(1.0f));
+    EXPECT_EQ(sampleInWorld(block.first.toVector(), ChT).y, 1.0f);
+    for (const Vector& point : {Vector(1, -3, 1), Vector(4.5f, 2.25f, 7), Vector(10, 7, 11)})
+        EXPECT_NEAR(sampleInWorld(point, ChT).x, ramp(point), 1e-4f);
+}
+
+TEST_F(VdbImport, AGridOfTooManyCellsIsDownsampledAndStaysInPlace) {
+    const auto twoPuffs = [](int size) {
+        return VdbFile{.grids = {{.name = "density",
+                                  .fills = {{Vec3i(-600), Vec3i(12), Vector(1.0f)},
+                                            {Vec3i(size - 612), Vec3i(12), Vector(2.0f)}}}}};
+    };
+    // 1290 cubed is the last cube below 2^31.
+    for (const int size : {1290, 1291}) {
+        ASSERT_EQ(load(twoPuffs(size), "2,density;"), ReadResult::ok);
+        EXPECT_EQ(frame.flags.has(FrameFlag::downsampled), size == 1291);
+        EXPECT_NEAR(frame.resolution.x, size == 1291 ? 646 : size, 2);
+        EXPECT_EQ(sampleInWorld(Vector(-594.0f), ChSmoke).x, 1.0f);
+        EXPECT_EQ(sampleInWorld(Vector(0.0f), ChSmoke).x, 0.0f);
+        EXPECT_EQ(sampleInWorld(Vector(684.0f), ChSmoke).x, 2.0f);
+    }
+}
+
+TEST_F(VdbImport, UnusableFilesGiveAResultAndNoGrids) {
+    std::filesystem::remove(path);
+    EXPECT_EQ(load(bothGrids), ReadResult::notOpened);
+    test::writeFile(path, "This text is longer than the header of a real file, and has nothing else of one.");
+    EXPECT_EQ(load(bothGrids), ReadResult::broken);
+    EXPECT_EQ(load({.grids = {}}, bothGrids), ReadResult::broken);
+    EXPECT_EQ(load({.grids = {velocity, {.name = "density", .isFrustum = true}}}, bothGrids),
+              ReadResult::broken);
+
+    VdbFile{.grids = {density, velocity}}.write(path);
+    const std::string whole = test::readFile(path);
+    for (size_t size = 0; size < whole.size(); size += 1 + std::min(size, whole.size() - size) / 16) {
+        test::writeFile(path, whole.substr(0, size));
+        ASSERT_EQ(load("2,density;"), ReadResult::broken) << "cut off at " << size;
+        ASSERT_TRUE(hasNoGrids());
+    }
+
+    VdbFile{.grids = {density}, .isStreamed = true}.write(path);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
+    EXPECT_EQ(load(bothGrids), ReadResult::broken);
+}
+
+TEST_F(VdbImport, RunningOutOfMemoryLeavesNothingBehind) {
+    VdbFile{.grids = {density, velocity}}.write(path);
+    test::failEachAllocation([&](const test::HeapFault&) {
+        ZorvaneFrameData loaded;
+        const ReadResult result = importVDB(path.c_str(), &loaded, bothGrids, false, nullptr);
+        if (result == ReadResult::ok)
+            EXPECT_EQ(test::cellsOf(loaded.channels[ChVelZ]), numberedCells(2));
+        else
+            EXPECT_EQ(result, ReadResult::vdbOutOfMemory);
+    });
+}
+
+} // namespace
