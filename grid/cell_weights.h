@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/zorutils/vocabulary.h"
+#include "grid/cell_strides.h"
 
 /// The trilinear cell and weights of a point, for callers that interpolate arrays of their own.
 struct CellWeights {
@@ -48,7 +48,7 @@ public:
 #pragma GCC unroll 8
         for (int corner = 0; corner < 8; ++corner) {
             if (corner & weights.borderFlags) continue;
-            const Vec3i step(corner & 1, corner >> 1 & 1, corner >> 2);
+            const Vec3i step = cornerOffset(corner);
             corners[count++] = {weights.base + step, weights.index + step.x + step.y * res.x + step.z * layer,
                                 share[step.x].x * share[step.y].y * share[step.z].z};
         }

@@ -22,7 +22,7 @@ struct GridChannelData : HeapObject {
     /// The number of proxies that hold the record. Simulators that share a frame prepare concurrently.
     std::atomic<int32_t> refCount = 0;
     /// Cell (i, j, k) lies at `res.indexOf({i, j, k})`. Empty when `isVdb`.
-    ZORUtils::ZeroedArray<T, int64_t> cells;
+    ZeroedArray<T, int64_t> cells;
     void* vdbGrid = nullptr;
     int32_t vdbIndex = 0;
     Vec3i res{};

@@ -1,18 +1,10 @@
 #include "grid/channel_proxy.h"
 
-namespace {
-
-/// Whether the cells of such a grid can be counted, in bytes too, without overflow.
-bool isCountable(const Vec3i& res) {
-    constexpr double mostCells = 0x1p56;
-    return res.x >= 0 && res.y >= 0 && res.z >= 0 && static_cast<double>(res.x) * res.y * res.z <= mostCells;
-}
-
-} // namespace
+#include "grid/cell_strides.h"
 
 template <typename T>
 GridChannelProxy<T>& GridChannelProxy<T>::operator=(const GridChannelProxy& other) {
-    if (data == other.data) return *this;
+    if (this == &other || data == other.data) return *this;
     release();
     data = other.data;
     present = other.present;

@@ -62,17 +62,17 @@ inline float SumVDBcube2x2(void* grid, int index, const int base[3], const float
     return GridImport::vdb.SumVDBcube2x2(grid, index, base, weights);
 }
 
-inline float SumVDBcube3x3(void* grid, int index, const int centre[3], const float weights[27],
+inline float SumVDBcube3x3(void* grid, int index, const int center[3], const float weights[27],
                            float kernelParam) {
-    return GridImport::vdb.SumVDBcube3x3(grid, index, centre, weights, kernelParam);
+    return GridImport::vdb.SumVDBcube3x3(grid, index, center, weights, kernelParam);
 }
 
 inline void MinMaxVDBcube2x2(void* grid, int index, const int base[3], float* min, float* max) {
     GridImport::vdb.MinMaxVDBcube2x2(grid, index, base, min, max);
 }
 
-inline void MinMaxVDBcube3x3(void* grid, int index, const int centre[3], float* min, float* max) {
-    GridImport::vdb.MinMaxVDBcube3x3(grid, index, centre, min, max);
+inline void MinMaxVDBcube3x3(void* grid, int index, const int center[3], float* min, float* max) {
+    GridImport::vdb.MinMaxVDBcube3x3(grid, index, center, min, max);
 }
 
 inline void* ForEachVDBvoxelPrep(void* grid, int index, int jobIndex) {

@@ -46,14 +46,14 @@ void ReadVDBminMax(void* grid, int index, float* min, float* max);
 float ReadVDBvoxel(void* grid, int index, int64_t cell);
 void WriteVDBvoxel(void* grid, int index, int64_t cell, float value);
 
-/// Weighted sums of the 2x2x2 cells from `base` upwards and of the 3x3x3 cells around `centre`.
+/// Weighted sums of the 2x2x2 cells from `base` upwards and of the 3x3x3 cells around `center`.
 /// Weights run x fastest, then y, then z. Cells past an edge read as the edge's cell.
 float SumVDBcube2x2(void* grid, int index, const int base[3], const float weights[8]);
-float SumVDBcube3x3(void* grid, int index, const int centre[3], const float weights[27], float kernelParam);
+float SumVDBcube3x3(void* grid, int index, const int center[3], const float weights[27], float kernelParam);
 
 /// Widen [`*min`, `*max`] to hold the cells that the sum of the same size reads.
 void MinMaxVDBcube2x2(void* grid, int index, const int base[3], float* min, float* max);
-void MinMaxVDBcube3x3(void* grid, int index, const int centre[3], float* min, float* max);
+void MinMaxVDBcube3x3(void* grid, int index, const int center[3], float* min, float* max);
 
 /// Starts one job's walk over its share of the voxels; null when it has none.
 void* ForEachVDBvoxelPrep(void* grid, int index, int jobIndex);

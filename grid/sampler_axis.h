@@ -49,13 +49,14 @@ struct Quadratic {
     bool isInterior;
 };
 
-inline Quadratic splineAround(int32_t centre, float x) {
-    const float f = x - (static_cast<float>(centre) - 0.5f);
-    return {{centre - 1, centre, centre + 1}, {0.5f * sqr(1.0f - f), -f * f + f + 0.5f, 0.5f * f * f}, true};
+inline Quadratic splineAround(int32_t center, float x) {
+    const float f = x - (static_cast<float>(center) - 0.5f);
+    return {{center - 1, center, center + 1}, {0.5f * sqr(1.0f - f), -f * f + f + 0.5f, 0.5f * f * f}, true};
 }
 
 inline Quadratic periodicQuadratic(float x, int32_t n) {
     x = wrap(x, n);
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): `x` is not negative.
     Quadratic taps = splineAround(static_cast<int32_t>(x + 0.5f), x);
     taps.isInterior = false;
     for (int32_t& cell : taps.cell) {
@@ -66,16 +67,16 @@ inline Quadratic periodicQuadratic(float x, int32_t n) {
 
 inline Quadratic clampedQuadratic(float x, int32_t n) {
     if (n <= 2) return {{0, 0, 0}, {0.0f, 1.0f, 0.0f}, false};
-    const int32_t centre = nearest(x, n);
-    if (centre == 0) {
+    const int32_t center = nearest(x, n);
+    if (center == 0) {
         const float f = std::max(0.0f, x);
         return {{0, 1, 1}, {1.0f - f, f, 0.0f}, false};
     }
-    if (centre == n - 1) {
+    if (center == n - 1) {
         const float f = std::min(x - static_cast<float>(n - 2), 1.0f);
         return {{n - 2, n - 2, n - 1}, {0.0f, 1.0f - f, f}, false};
     }
-    return splineAround(centre, x);
+    return splineAround(center, x);
 }
 
 inline Quadratic quadratic(float x, int32_t n, bool periodic) {

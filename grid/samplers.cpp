@@ -61,8 +61,8 @@ private:
         float weights[27];
         for (int tap = 0; tap < 27; ++tap)
             weights[tap] = x.weight[tap % 3] * y.weight[tap / 3 % 3] * z.weight[tap / 9];
-        const Vec3i centre{x.cell[1], y.cell[1], z.cell[1]};
-        return SumVDBcube3x3(grid.vdbGrid, grid.vdbIndex, centre.data(), weights, 0.0f);
+        const Vec3i center{x.cell[1], y.cell[1], z.cell[1]};
+        return SumVDBcube3x3(grid.vdbGrid, grid.vdbIndex, center.data(), weights, 0.0f);
     }
 
     Vec3i res;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/zorutils/vocabulary.h"
+#include "grid/cell_strides.h"
 
 // A splat spreads a value over the eight cells around a point, with trilinear weights. Corners outside
 // the grid are skipped. The base cell is truncated toward zero, so a coordinate between -1 and 0
@@ -18,7 +18,7 @@ void forEachSplatCorner(const Vec3i& res, const Vector& p, Add&& add) {
     const Vector upper = p - base.toVector();
     const Vector share[2] = {Vector(1.0f) - upper, upper};
     for (int corner = 0; corner < 8; ++corner) {
-        const Vec3i step{corner & 1, corner >> 1 & 1, corner >> 2};
+        const Vec3i step = cornerOffset(corner);
         if (res.holds(base + step)) add(base + step, share[step.x].x * share[step.y].y * share[step.z].z);
     }
 }

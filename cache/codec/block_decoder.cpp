@@ -11,12 +11,12 @@
 namespace ZORUtils {
 namespace {
 
-enum class BlockMode : uint8_t { raw = 0, constant = 1, quantised = 2 };
+enum class BlockMode : uint8_t { raw = 0, constant = 1, quantized = 2 };
 
 /// A positive offset below this counts as 0.
 constexpr float negligibleOffset = 1e-20f;
 
-struct QuantisedHeader {
+struct QuantizedHeader {
     /// A run of values is a box that is one cell thick in y and z.
     std::array<int32_t, 3> size{1, 1, 1};
     float scale = 0.0f;
@@ -121,7 +121,7 @@ void sumAlongAxes(std::span<uint32_t> integers, size_t rowLength, size_t rows, s
     }
 }
 
-void undoDifferences(std::span<uint32_t> integers, const QuantisedHeader& header) {
+void undoDifferences(std::span<uint32_t> integers, const QuantizedHeader& header) {
     for (size_t pass = header.order; pass > 0; --pass) {
         sumAlongAxes(integers, static_cast<size_t>(header.size[0]), static_cast<size_t>(header.size[1]),
                      pass);
@@ -129,7 +129,7 @@ void undoDifferences(std::span<uint32_t> integers, const QuantisedHeader& header
 }
 
 /// `values` may be the very memory that holds the integers.
-void expandToFloats(std::span<const uint32_t> integers, const QuantisedHeader& header, float* values) {
+void expandToFloats(std::span<const uint32_t> integers, const QuantizedHeader& header, float* values) {
     const float step = 1.0f / header.scale;
     const float offset = header.offset;
     for (size_t i = 0; i < integers.size(); ++i) {
@@ -138,9 +138,9 @@ void expandToFloats(std::span<const uint32_t> integers, const QuantisedHeader& h
     }
 }
 
-CodecResult decodeQuantised(ByteReader& input, int dimensions, std::span<float> values,
+CodecResult decodeQuantized(ByteReader& input, int dimensions, std::span<float> values,
                             std::span<uint32_t> work) {
-    QuantisedHeader header;
+    QuantizedHeader header;
     if (!header.read(input, dimensions)) {
         // Callers know a cut-off header as a lack of memory.
         logMessage("[ERROR] Can't allocate %d MB for decompression\n", 0);
@@ -173,7 +173,7 @@ CodecResult decodeBlock(ByteReader input, int dimensions, std::span<float> value
         switch (mode) {
         case BlockMode::raw: return decodeRaw(input, values);
         case BlockMode::constant: return decodeConstant(input, values);
-        case BlockMode::quantised: return decodeQuantised(input, dimensions, values, work);
+        case BlockMode::quantized: return decodeQuantized(input, dimensions, values, work);
         }
     }
     logMessage("[ERROR] Invalid block compression mode detected during cache decompression!\n");

@@ -100,7 +100,7 @@ void ZorvaneFrameData::reset(bool headerOnly) {
 
 void ZorvaneFrameData::clear() {
     releaseChannels();
-    for (ZORUtils::LargeArray<int32_t>& integers : channelIntArrays) integers.clear();
+    for (LargeArray<int32_t>& integers : channelIntArrays) integers.clear();
     freePackedGridData();
     particleSystems.clear();
     infoText.truncate(0);
@@ -128,7 +128,7 @@ void ZorvaneFrameData::swapYZAxes(int row) {
 
 bool ZorvaneFrameData::setNumParticleSystems(int count) {
     if (count <= particleSystems.capacity()) return particleSystems.setExactSize(count);
-    ZORUtils::ZorArray<ZorvaneFramePartSys> grown;
+    ZorArray<ZorvaneFramePartSys> grown;
     if (!grown.recreate(count)) return false;
     std::move(particleSystems.begin(), particleSystems.end(), grown.begin());
     particleSystems.swap(grown);

@@ -74,7 +74,7 @@ public:
     void freePackedGridData();
 
     Flags<FrameFlag> flags;
-    std::array<ZORUtils::LargeArray<int32_t>, GridChannels::slotCount> channelIntArrays;
+    std::array<LargeArray<int32_t>, GridChannels::slotCount> channelIntArrays;
     std::array<int64_t, GridChannels::slotCount> fileOffsets;
     /// Owned. Entries of a stored channel id, a size in words and that many words of compressed data.
     int32_t* packedGridData = nullptr;
@@ -99,9 +99,9 @@ public:
     /// In cell coordinates.
     Box particleBounds = noParticleBounds;
     FrameLock lock;
-    ZORUtils::ZorString infoText;
-    ZORUtils::ZorString path;
-    ZORUtils::ZorString mappingText;
+    ZorString infoText;
+    ZorString path;
+    ZorString mappingText;
     /// The modification time of `path` when it was loaded, in seconds.
     int64_t fileModTime = 0;
     float factor = 1.0f;
@@ -167,7 +167,7 @@ public:
     bool readCellChannels(const Vec3i& cell, int firstChannel, int count, float* out) const;
 
     /// Holds locks, which must not move as bytes: grow it with `setNumParticleSystems`.
-    ZORUtils::ZorArray<ZorvaneFramePartSys> particleSystems;
+    ZorArray<ZorvaneFramePartSys> particleSystems;
     ChannelRemap channelRemap;
     /// The decoded grids, by stored channel id.
     GridChannelProxy<float> auxChannels[GridChannels::storedCount];

@@ -14,7 +14,7 @@ MTComputeParticlesBbox::measure(ZorvaneFramePartSys& particles) {
     if (particles.getNumParticles() == 0) return nothingMeasured;
 
     setupThreads(allThreads);
-    ZORUtils::ZorArray<Bounds> shares;
+    ZorArray<Bounds> shares;
     if (shares.setExactSize(jobCount())) {
         system = &particles;
         boundsOfJob = shares.data();

@@ -113,7 +113,8 @@ void ChannelRecord::clear() {
 
 ZorvaneFramePartSysMinimal::ZorvaneFramePartSysMinimal() = default;
 ZorvaneFramePartSysMinimal::ZorvaneFramePartSysMinimal(const ZorvaneFramePartSysMinimal&) = default;
-ZorvaneFramePartSysMinimal& ZorvaneFramePartSysMinimal::operator=(ZorvaneFramePartSysMinimal&&) = default;
+ZorvaneFramePartSysMinimal&
+ZorvaneFramePartSysMinimal::operator=(ZorvaneFramePartSysMinimal&&) noexcept = default;
 ZorvaneFramePartSysMinimal::~ZorvaneFramePartSysMinimal() = default;
 
 const char* ZorvaneFramePartSysMinimal::getName() const {

@@ -46,7 +46,7 @@ public:
 
     ZorvaneFramePartSysMinimal();
     ZorvaneFramePartSysMinimal(const ZorvaneFramePartSysMinimal&);
-    ZorvaneFramePartSysMinimal& operator=(ZorvaneFramePartSysMinimal&&);
+    ZorvaneFramePartSysMinimal& operator=(ZorvaneFramePartSysMinimal&&) noexcept;
     ~ZorvaneFramePartSysMinimal() override;
 
     const char* getName() const override;

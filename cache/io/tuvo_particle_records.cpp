@@ -11,7 +11,7 @@ using ZORUtils::CodecResult;
 namespace {
 
 /// The words of every system's channels, which each system finds by its offsets.
-using GroupData = ZORUtils::LargeArray<int32_t>;
+using GroupData = LargeArray<int32_t>;
 using ChannelOffsets = std::array<int32_t, Tuvo::offsetsPerSystem>;
 
 /// The length of its name, its count, its offsets and the end of its sub-records.
@@ -95,7 +95,7 @@ void decodeIds(ZorvaneFramePartSys& system, ZORUtils::ByteSpan stream) {
 void readIds(TuvoReading& reading, ZorvaneFramePartSys& system) {
     const int32_t bytes = reading.input.readCount("16\n");
     if (reading.headerOnly) return reading.input.skip(bytes, "x162\n");
-    ZORUtils::ZorArray<std::byte> stream;
+    ZorArray<std::byte> stream;
     reading.input.readArray(stream, bytes, "x161\n");
     if (system.numParticles > 0) decodeIds(system, stream.span());
 }

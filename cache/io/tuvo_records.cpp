@@ -1,5 +1,7 @@
 #include "cache/io/tuvo_reading.h"
 
+#include "grid/cell_strides.h"
+
 using Tuvo::Record;
 
 namespace {
@@ -13,11 +15,8 @@ void readChannelMask(TuvoInput& input, ZorvaneFrameData& frame) {
 
 /// A constant grid takes a few bytes at any size, so the length of the file sets no limit.
 Vec3i readResolution(TuvoInput& input) {
-    constexpr double mostCells = 0x1p60;
     const auto size = input.read<Vec3i>("3\n");
-    if (std::min({size.x, size.y, size.z}) < 0 || static_cast<double>(size.x) * size.y * size.z > mostCells) {
-        throwBrokenFile("3\n");
-    }
+    if (!isCountable(size)) throwBrokenFile("3\n");
     return size;
 }
 

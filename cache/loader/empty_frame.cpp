@@ -9,7 +9,7 @@ namespace {
 
 constexpr float smallestCellSize = 0.001f;
 
-Transform centredTransform(const Vec3i& resolution, float cellSize, bool unitCells) {
+Transform centeredTransform(const Vec3i& resolution, float cellSize, bool unitCells) {
     const Vector cells = resolution.toVector();
     Transform transform = Transform::scaling(unitCells ? cells : Vector(1.0f / cellSize));
     transform.offset = {std::floor(cells.x * 0.5f), std::floor(cells.y * 0.5f),
@@ -33,7 +33,7 @@ bool makeEmptyFrame(ZorvaneFrameData*& slot, const Vector& size, float cellSize,
     frame->reset(false);
     frame->frameNumber = 0;
     frame->resolution = resolution;
-    frame->transform = centredTransform(resolution, cellSize, unitCells);
+    frame->transform = centeredTransform(resolution, cellSize, unitCells);
     frame->flags.set(FrameFlag::isPrivate);
     frame->mappingText = CacheIO::defaultMappings();
     slot = registerNewFrame(std::move(frame));

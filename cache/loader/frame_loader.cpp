@@ -7,10 +7,6 @@
 
 namespace {
 
-bool isEmpty(const char* text) {
-    return !text || !*text;
-}
-
 ReadResult loadEmptyFrame(ZorvaneFrameData*& slot, const FrameRequest& request) {
     if (!makeEmptyFrame(slot, request.size, request.cellSize, request.unitCells))
         return ReadResult::notOpened;
@@ -75,7 +71,7 @@ bool CacheFrameLoader::repeatsLastError(const FrameRequest& request) const {
 
 FrameLoadResult CacheFrameLoader::loadPlainFrame(const FrameRequest& request, int frameIndex) {
     // The pair goes last, since one of its frames may be the one that is asked for.
-    const bool hasFile = !isEmpty(request.path);
+    const bool hasFile = request.path && *request.path;
     const ReadResult result =
         hasFile ? loadOrShareFrame(resultFrame, frameIndex, request, true, isSmoothing(request))
                 : loadEmptyFrame(resultFrame, request);

@@ -90,7 +90,7 @@ public:
     int32_t fadeFrame = 0;
     /// The time and the path of the last request that gave a frame.
     int32_t currentTime = noCacheTime;
-    ZORUtils::ZorString path;
+    ZorString path;
 
     /// A bit for each channel that is smoothed, with its `SmoothingParams` in the three tables.
     uint32_t smoothMask = 0;
@@ -114,8 +114,8 @@ public:
     /// The last failure that is not worth another try, and its request.
     ReadResult lastErrorCode = ReadResult::ok;
     int32_t lastErrorTime = noCacheTime;
-    ZORUtils::ZorString lastErrorPath;
-    ZORUtils::ZorString lastErrorMapping;
+    ZorString lastErrorPath;
+    ZorString lastErrorMapping;
 
 private:
     /// The frame that a request comes down to, or the two that it blends.
@@ -144,7 +144,7 @@ private:
     void clearBlendBuffers();
 
     /// Empty when no file stands for that frame.
-    static ZORUtils::ZorString findFile(const FrameRequest& request, int frameIndex);
+    static ZorString findFile(const FrameRequest& request, int frameIndex);
     ReadResult loadOrShareFrame(ZorvaneFrameData*& slot, int frameIndex, const FrameRequest& request,
                                 bool releaseOld, bool makePrivate);
     ReadResult reloadResultPrivately();

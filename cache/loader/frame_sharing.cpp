@@ -6,8 +6,6 @@
 
 #include <utility>
 
-using ZORUtils::ZorString;
-
 namespace {
 
 /// Counts up and returns a registered frame that was read from the file as it is now, or returns null.

@@ -24,8 +24,8 @@ bool CacheFrameLoader::setSmoothing(const SmoothingSettings& settings, BlendMode
     addGroup(settings.velocity, GridChannels::velocityMask);
     if (!setSmoothingParams(mask, table) || !resultFrame) return false;
 
-    const ZORUtils::ZorString heldPath = path;
-    const ZORUtils::ZorString heldMapping = resultFrame->mappingText;
+    const ZorString heldPath = path;
+    const ZorString heldMapping = resultFrame->mappingText;
     releaseResult();
     loadFrame({.cacheTime = std::exchange(currentTime, noCacheTime),
                .path = heldPath.ptr(),

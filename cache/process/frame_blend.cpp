@@ -7,7 +7,6 @@
 #include "foundation/zorutils/log.h"
 
 using namespace GridChannels;
-using ZORUtils::ZorString;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/zorutils/string.h"
+#include "foundation/zorutils/vocabulary.h"
 
 #include <cstdint>
 
@@ -24,10 +24,10 @@ enum class FrameLoadCode : int32_t {
 
 struct FrameLoadResult {
     FrameLoadCode code = FrameLoadCode::loaded;
-    ZORUtils::ZorString message{};
+    ZorString message{};
 };
 
 inline FrameLoadResult blendOutOfMemory(const char* what) {
     return {FrameLoadCode::blendFailed,
-            ZORUtils::ZorString::format("Out of memory during frame blending - could not allocate %s", what)};
+            ZorString::format("Out of memory during frame blending - could not allocate %s", what)};
 }

@@ -3,13 +3,13 @@
 #include "foundation/ruxutils/spin_lock.h"
 #include "foundation/zorutils/array.h"
 #include "foundation/zorutils/parallel.h"
-#include "foundation/zorutils/vocabulary.h"
+#include "grid/cell_strides.h"
 
 #include <span>
 
 namespace ParticlesToGrid {
 
-/// One half cell, which covers 2x2x2 cells of the full grid: its children.
+/// One half cell, which covers 2x2x2 cells of the full grid: its children, numbered as by `cornerOffset`.
 struct VoxelFLIP {
     static constexpr int32_t noParticle = -1;
 
@@ -17,11 +17,6 @@ struct VoxelFLIP {
     int32_t count = 0;
     RuxUtils::SpinLock lock;
 };
-
-/// Child 0 to 7 of a half cell lies this far from its first.
-constexpr Vec3i childOffset(int child) {
-    return {child & 1, child >> 1 & 1, child >> 2};
-}
 
 /// Particles sorted into a grid of half the resolution.
 class HalfGrid {
@@ -46,6 +41,7 @@ public:
     /// liquid's surface over all of them.
     template <typename Visit>
     void forEachHalfCellOf(const ZORUtils::Job& job, Visit visit) const {
+        if (resolution.cellCount() == 0) return;
         for (int64_t row = job.index; row < int64_t{resolution.y} * resolution.z;
              row += job.owner->jobCount()) {
             Vec3i halfCell{0, static_cast<int32_t>(row % resolution.y),
@@ -61,9 +57,9 @@ public:
 private:
     void insert(int32_t particle);
 
-    ZORUtils::LargeArray<VoxelFLIP> voxels;
+    LargeArray<VoxelFLIP> voxels;
     /// For each particle, the next one in its half cell.
-    ZORUtils::ZorArray<int32_t> next;
+    ZorArray<int32_t> next;
 };
 
 } // namespace ParticlesToGrid

@@ -21,7 +21,7 @@ BlendFailure rebuildColor(Blend& blend, const HalfGrid& particles, ZorvaneFrameP
     if (!takeOver(blend, ChGreen)) return blendOutOfMemory("GridChannels::ChGreen");
     if (!takeOver(blend, ChBlue)) return blendOutOfMemory("GridChannels::ChBlue");
 
-    ZORUtils::ZeroedArray<Vector, int64_t> cells;
+    ZeroedArray<Vector, int64_t> cells;
     if (!spreadParticleValues(particles, colors, cells)) return blendOutOfMemory("RGB to grid buffers");
     ZORUtils::parallelFor("VectorGridToCacheChannelMT", cells.count(), [&](ZORUtils::Job& job) {
         for (int component = 0; component < 3; ++component) {

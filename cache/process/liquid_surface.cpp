@@ -10,18 +10,18 @@ namespace {
 
 /// Calls `visit(const Vec3i&)` for the 3x3x3 half cells around one, be they in the grid or not.
 template <typename Visit>
-void forEachInBlock(const Vec3i& centre, Visit visit) {
-    for (int i = 0; i < 27; ++i) visit(centre + Vec3i{i % 3 - 1, i / 3 % 3 - 1, i / 9 - 1});
+void forEachInBlock(const Vec3i& center, Visit visit) {
+    for (int i = 0; i < 27; ++i) visit(center + Vec3i{i % 3 - 1, i / 3 % 3 - 1, i / 9 - 1});
 }
 
 /// The value of all children of a half cell that lies deep inside the liquid or far from it.
 std::optional<float> uniformValue(const HalfGrid& grid, const Vec3i& halfCell) {
     constexpr int32_t mostWhenSparse = 5;
     bool isFull = true, isEmpty = true;
-    forEachInBlock(halfCell, [&](const Vec3i& neighbour) {
-        if (!grid.resolution.holds(neighbour)) return;
-        isFull &= grid.countIn(neighbour) > mostWhenSparse;
-        isEmpty &= grid.countIn(neighbour) == 0;
+    forEachInBlock(halfCell, [&](const Vec3i& neighbor) {
+        if (!grid.resolution.holds(neighbor)) return;
+        isFull &= grid.countIn(neighbor) > mostWhenSparse;
+        isEmpty &= grid.countIn(neighbor) == 0;
     });
     if (isFull) return 1.0f;
     return isEmpty ? std::optional(0.0f) : std::nullopt;
@@ -63,15 +63,15 @@ float liquidValue(std::span<const Vector> particles) {
 class SurfaceFitter {
 public:
     SurfaceFitter(const HalfGrid& grid, float* cells) : grid(grid), cells(cells) {
-        constexpr int usualNeighbours = 200;
-        for (auto& list : nearChild) hasMemory &= list.reserveExact(usualNeighbours);
+        constexpr int usualNeighbors = 200;
+        for (auto& list : nearChild) hasMemory &= list.reserveExact(usualNeighbors);
     }
 
     void fillChildren(const Vec3i& halfCell) {
         const std::optional<float> uniform = uniformValue(grid, halfCell);
-        if (!uniform) gatherNeighbours(halfCell);
+        if (!uniform) gatherNeighbors(halfCell);
         for (int child = 0; child < 8; ++child) {
-            const Vec3i cell = halfCell * 2 + childOffset(child);
+            const Vec3i cell = halfCell * 2 + cornerOffset(child);
             if (!grid.fullResolution.holds(cell)) continue;
             cells[grid.fullResolution.indexOf(cell)] = uniform ? *uniform : liquidValue(nearChild[child]);
         }
@@ -82,11 +82,11 @@ public:
 private:
     /// Beyond a face of the grid the particles of the half cell on that face are repeated, so that a wall
     /// is not taken for the liquid's surface.
-    void gatherNeighbours(const Vec3i& halfCell) {
+    void gatherNeighbors(const Vec3i& halfCell) {
         for (auto& list : nearChild) list.truncate(0);
-        forEachInBlock(halfCell, [&](const Vec3i& neighbour) {
-            const Vec3i inside = minEach(maxEach(neighbour, Vec3i(0)), grid.resolution - Vec3i(1));
-            const Vector shift = (neighbour - inside).toVector();
+        forEachInBlock(halfCell, [&](const Vec3i& neighbor) {
+            const Vec3i inside = minEach(maxEach(neighbor, Vec3i(0)), grid.resolution - Vec3i(1));
+            const Vector shift = (neighbor - inside).toVector();
             grid.forEachParticleIn(inside, [&](int32_t particle) {
                 addToNearChildren(grid.positions[static_cast<size_t>(particle)] * 0.5f - halfCell.toVector() +
                                   shift);
@@ -96,14 +96,14 @@ private:
 
     void addToNearChildren(const Vector& fromFirstChild) {
         for (int child = 0; child < 8; ++child) {
-            const Vector fromChild = fromFirstChild - childOffset(child).toVector() * 0.5f;
+            const Vector fromChild = fromFirstChild - cornerOffset(child).toVector() * 0.5f;
             if (lengthSqr(fromChild) <= 1.0f) hasMemory &= nearChild[child].append(fromChild);
         }
     }
 
     const HalfGrid& grid;
     float* const cells;
-    std::array<ZORUtils::ZorArray<Vector>, 8> nearChild;
+    std::array<ZorArray<Vector>, 8> nearChild;
 };
 
 } // namespace

@@ -12,7 +12,7 @@ struct Pairing {
     int32_t a;
     int32_t b;
 };
-using Pairings = ZORUtils::ZorArray<Pairing>;
+using Pairings = ZorArray<Pairing>;
 
 /// Walks a system in ascending order of its IDs.
 class IdCursor {

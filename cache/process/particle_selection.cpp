@@ -7,7 +7,7 @@
 
 namespace {
 
-using Indices = ZORUtils::ZorArray<int32_t>;
+using Indices = ZorArray<int32_t>;
 
 template <typename Survives>
 bool findSurvivors(ZorvaneFramePartSys& system, Survives survives, Indices& survivors) {

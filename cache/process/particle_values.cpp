@@ -40,7 +40,7 @@ struct PartialGrid {
     Mean<T> boxMean(const Vec3i& cell) const {
         Mean<T> mean;
         for (int corner = 0; corner < 8; ++corner)
-            addIfFilled(maxEach(cell - childOffset(corner), Vec3i(0)), mean);
+            addIfFilled(maxEach(cell - cornerOffset(corner), Vec3i(0)), mean);
         return mean;
     }
 
@@ -76,7 +76,7 @@ void averageIntoChildren(const HalfGrid& particles, const Vec3i& halfCell, const
     });
     for (int child = 0; child < 8; ++child) {
         if (means[child].count > 0)
-            grid.set(grid.res.indexOf(halfCell * 2 + childOffset(child)), means[child].value());
+            grid.set(grid.res.indexOf(halfCell * 2 + cornerOffset(child)), means[child].value());
     }
 }
 
@@ -112,8 +112,8 @@ public:
 private:
     Job& job;
     const PartialGrid<T>& grid;
-    ZORUtils::LargeArray<T> values;
-    ZORUtils::LargeArray<uint64_t> hasValue;
+    LargeArray<T> values;
+    LargeArray<uint64_t> hasValue;
 };
 
 template <typename T>
@@ -131,10 +131,9 @@ void particlesToArray(Job& job, const PartialGrid<T>& grid) {
 } // namespace
 
 template <typename T>
-bool spreadParticleValues(const HalfGrid& particles, const T* values,
-                          ZORUtils::ZeroedArray<T, int64_t>& cells) {
+bool spreadParticleValues(const HalfGrid& particles, const T* values, ZeroedArray<T, int64_t>& cells) {
     const int64_t cellCount = particles.fullResolution.cellCount();
-    ZORUtils::ZeroedArray<uint8_t, int64_t> filled;
+    ZeroedArray<uint8_t, int64_t> filled;
     if (!cells.recreate(cellCount) || !filled.recreate(cellCount)) return false;
 
     const PartialGrid<T> grid{particles.fullResolution, cells.data(), filled.data()};
@@ -146,7 +145,7 @@ bool spreadParticleValues(const HalfGrid& particles, const T* values,
     return true;
 }
 
-template bool spreadParticleValues(const HalfGrid&, const float*, ZORUtils::ZeroedArray<float, int64_t>&);
-template bool spreadParticleValues(const HalfGrid&, const Vector*, ZORUtils::ZeroedArray<Vector, int64_t>&);
+template bool spreadParticleValues(const HalfGrid&, const float*, ZeroedArray<float, int64_t>&);
+template bool spreadParticleValues(const HalfGrid&, const Vector*, ZeroedArray<Vector, int64_t>&);
 
 } // namespace ParticlesToGrid

@@ -10,6 +10,6 @@ namespace ParticlesToGrid {
 /// it, that is logged and left out.
 template <typename T>
 [[nodiscard]] bool spreadParticleValues(const HalfGrid& particles, const T* values,
-                                        ZORUtils::ZeroedArray<T, int64_t>& cells);
+                                        ZeroedArray<T, int64_t>& cells);
 
 } // namespace ParticlesToGrid

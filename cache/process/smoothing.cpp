@@ -37,12 +37,12 @@ public:
 
 private:
     template <Taps taps, typename Value>
-    static float sum(int64_t centre, int64_t stride, Value value) {
-        const float outer = taps[0] * value(centre - stride) + taps[2] * value(centre + stride);
+    static float sum(int64_t center, int64_t stride, Value value) {
+        const float outer = taps[0] * value(center - stride) + taps[2] * value(center + stride);
         if constexpr (taps[1] == 0.0f)
             return outer;
         else
-            return outer + taps[1] * value(centre);
+            return outer + taps[1] * value(center);
     }
 
     static constexpr std::array<float, 27> weights = [] {
@@ -149,10 +149,10 @@ private:
     GridChannelData<float>& grid;
     const float kernelParam;
     /// Measured once, on the unsmoothed grid; only the interior cells have a value.
-    ZORUtils::LargeArray<float> gradients;
+    LargeArray<float> gradients;
     /// The new values of the edge cells in layer order, and where each job's begin.
-    ZORUtils::LargeArray<float> smoothed;
-    ZORUtils::ZorArray<int64_t> jobStarts;
+    LargeArray<float> smoothed;
+    ZorArray<int64_t> jobStarts;
 };
 
 void addNoise(GridChannelProxy<float>& channel, const SmoothingAddNoiseFunc& noise) {
@@ -178,9 +178,12 @@ bool smoothGrid(GridChannelData<float>& grid, int iterations, const SmoothingPar
 void runSmoothing(int iterations, GridChannelProxy<float>& channel, const Transform& cellToPosition,
                   const SmoothingParams& params) {
     const RuxUtils::HiResTimer timer;
-    addNoise(channel, {params.noise, cellToPosition});
-    if (!smoothGrid(*channel.data, iterations, params))
-        logMessage("[WARNING] Out of memory during grid smoothing\n");
+    // A grid without cells may still claim any number of rows.
+    if (channel.data->res.cellCount() > 0) {
+        addNoise(channel, {params.noise, cellToPosition});
+        if (!smoothGrid(*channel.data, iterations, params))
+            logMessage("[WARNING] Out of memory during grid smoothing\n");
+    }
     channel.unsetRange();
     logMessage("Grid Smooth: %f\n",
                static_cast<double>(timer.elapsed(RuxUtils::TimeUnit::microseconds)) * 1e-6);

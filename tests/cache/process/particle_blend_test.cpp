@@ -218,6 +218,15 @@ TEST(LiquidRebuild, APoolIsFullUpToItsWallsAndItsSurfaceIsTheSameOnManyThreads) 
         EXPECT_EQ(threaded.cells(channel), alone.cells(channel));
 }
 
+TEST(LiquidRebuild, DoesNotWalkTheRowsOfAGridWithoutCells) {
+    const Frame frame = liquidFrame(Vec3i(1), {Vector(0.0f)});
+    frame->resolution = {0, 1 << 30, 1 << 30};
+    frame->releaseChannels();
+    const Blended blended(*frame, *frame, 0.5f);
+    EXPECT_EQ(blended.result.code, FrameLoadCode::loaded);
+    EXPECT_TRUE(blended.frame.channels[ChT].present);
+}
+
 TEST(LiquidRebuild, EveryFailedAllocationIsReported) {
     const Frame frame = liquidFrame(Vec3i(4), {Vector(1.0f), Vector(2.0f)});
     test::setVectorChannels(*frame, ChVelX, [](const Vector&) { return Vector(1.0f); });

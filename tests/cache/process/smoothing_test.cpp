@@ -39,6 +39,12 @@ TEST(Smoothing, SpreadsAnImpulseBinomiallyAndUnsetsTheRange) {
     EXPECT_GT(grid.data->min, grid.data->max);
 }
 
+TEST(Smoothing, DoesNotWalkTheRowsOfAGridWithoutCells) {
+    Grid grid;
+    ASSERT_TRUE(grid.allocate({0, 1 << 30, 1 << 30}));
+    EXPECT_TRUE(smoothed(grid, {.noise = 1.0f}).data->cells.empty());
+}
+
 TEST(Smoothing, FadesInAboveARisingThreshold) {
     // Across this step the middle cell measures 1.1547 * 0.5 and blurs to 0.25; the others are borders.
     const auto step = [] {
