@@ -10,9 +10,11 @@ class AtmosphericVolumes;
 class FireLightDesc;
 class FrameDataArray;
 class INode;
+class IParticleShader3dsMax;
 class IVolumeShader3dsMax;
 class MesherCamera;
 class Object;
+class ParticleShaderRecord;
 class RenderProgressHelper;
 class ShadeContext;
 class SimulatorRecord;
@@ -66,6 +68,17 @@ void setVolumeInstanceTreeMaxTransp(SimulatorRecord* simulator);
 /// The light of the fire in `source`, for that light node; null when memory runs out. It is dark until the
 /// source's lighting has been set up. The caller deletes it, before the source.
 FireLightDesc* createFireLightsBaseRuxoMax(INode* node, VolumeShader* source);
+
+// Particle shaders.
+
+/// The caller stores it in `owner`, which must outlive it. Null without an owner, or when memory runs out.
+IParticleShader3dsMax* createParticleShaderRuxoMax(INode* node, INode* secondNode,
+                                                   ParticleShaderRecord* owner);
+/// Also deletes the owner's render object. Accepts null.
+void deleteParticleShaderRuxoMax(IParticleShader3dsMax* shader);
+/// Builds the particles anew. They are those of the time that `prepareFrame` was last given, whatever `time`
+/// is.
+void atmosParticleBuildPerFrameData(ParticleShaderRecord* record, Ticks time);
 
 // The ocean mesher.
 

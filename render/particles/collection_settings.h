@@ -1,7 +1,7 @@
 #pragma once
 
-#include "render/particles/displacement_sampler.h"
-#include "render/particles/particle_system_reader.h"
+#include "platform/simulator/displacement_sampler.h"
+#include "platform/simulator/particle_system_reader.h"
 
 /// What a run of the collection reads and writes. It is the argument of `ZorParallel::run`.
 enum class CollectionPass : int32_t {

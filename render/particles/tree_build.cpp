@@ -37,6 +37,12 @@ Spacing estimateSpacing(const ParticlePointTree& tree, std::span<const PointReco
     return spacing;
 }
 
+/// A ray is clipped to the shader's box, and would miss a particle or a wall that touches it.
+Box withMargin(const Box& box) {
+    constexpr float relativeMargin = 0.001f;
+    return box.isEmpty() ? box : box.widened(relativeMargin * length(box.size()));
+}
+
 } // namespace
 
 void ParticleShaderCommon::buildParticleTree(VolumeShader& shader) {
@@ -52,8 +58,6 @@ void ParticleShaderCommon::buildParticleTree(VolumeShader& shader) {
 }
 
 void ParticleShaderCommon::buildPointTree(VolumeShader& shader) {
-    constexpr float relativeMargin = 0.001f;
-
     logMessage("#point tree n:%d\n", points.count());
     if (points.empty()) return;
     if (!pointTree.buildOver(points, ptSizeExtra, shader)) {
@@ -64,7 +68,7 @@ void ParticleShaderCommon::buildPointTree(VolumeShader& shader) {
     if (pointTree.wasAborted()) return logMessage("#point tree aborted \n");
 
     const Box& box = pointTree.bounds();
-    shader.gridBox = box.isEmpty() ? box : box.widened(relativeMargin * length(box.size()));
+    shader.gridBox = withMargin(box);
     const Spacing spacing = estimateSpacing(pointTree, points);
     shader.params.rendStep = static_cast<float>(spacing.step);
     shader.params.rendShadStep = 2.0f * shader.params.rendStep;
@@ -88,6 +92,6 @@ void ParticleShaderCommon::buildSphereTree(VolumeShader& shader) {
                displacementOffsets.count(), box.pmin.x, box.pmin.y, box.pmin.z, box.pmax.x, box.pmax.y,
                box.pmax.z);
     shader.setTransforms(Transform::identity(), Transform::identity(), Transform::identity());
-    shader.gridBox = box;
+    shader.gridBox = withMargin(box);
     shader.flags.set(ShaderFlag::gridSetUp, !spheres.empty());
 }

@@ -35,6 +35,7 @@ Node::Node(std::u16string name, uint32_t handle, Object* object)
 }
 
 void Node::SetReference(int, ReferenceTarget* target) {
+    if (object == target) return;
     object = static_cast<Object*>(target);
     notifyDependents(Interval::forever(), allParts, RefMessage::change);
 }

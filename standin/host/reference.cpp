@@ -79,8 +79,8 @@ ReferenceMaker::~ReferenceMaker() {
 void ReferenceMaker::ReplaceReference(int index, ReferenceTarget* target, bool deleteOld) {
     const std::lock_guard lock(linksMutex);
     ReferenceTarget* old = GetReference(index);
-    if (old == target) return;
     SetReference(index, target);
+    if (old == target) return;
     if (target) link(*this, *target);
     if (old) letGo(*this, *old, deleteOld);
 }

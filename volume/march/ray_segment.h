@@ -29,6 +29,17 @@ struct ParticleRayState {
     Vector velocity{};
 };
 
+/// How a segment stood before the particle shader found its current step without a colour.
+struct RecordedParticleCall {
+    Flags<SegmentFlag> flags;
+    float t = 0.0f;
+    float transmission = 1.0f;
+    int32_t current = ParticleRayState::none;
+    int32_t previous = ParticleRayState::none;
+    float time = 0.0f;
+    bool first = true;
+};
+
 /// One ray inside one volume, kept by the caller from step to step. It may be copied freely.
 struct RaySegment {
     Flags<SegmentFlag> flags;
@@ -60,6 +71,7 @@ struct RaySegment {
     float time = 0.0f;
 
     ParticleRayState particles;
+    RecordedParticleCall recordedCall;
     /// Links the segments of an atmospheric ray.
     RaySegment* next = nullptr;
 

@@ -59,7 +59,8 @@ TEST(SphereTree, FindsTheNearestSurfaceOfRestingAndMovingSpheres) {
         build(scene, system);
         EXPECT_EQ(scene.sphereTree.isMoving(), moving);
         EXPECT_TRUE(scene.shader.flags.has(ShaderFlag::gridSetUp));
-        EXPECT_EQ(scene.shader.gridBox, scene.sphereTree.bounds());
+        const Box& bounds = scene.sphereTree.bounds();
+        EXPECT_EQ(scene.shader.gridBox, bounds.widened(0.001f * length(bounds.size())));
 
         for (int i = 0; i < 500; ++i) {
             const float time = random.uniform();
