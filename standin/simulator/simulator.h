@@ -45,6 +45,7 @@ public:
         values = {{"rendstep", 50.0}, {"rendshadstep", 200.0}, {"skiptransp", 1.0}, {"smoketransp", 0.9},
                   {"sampler", 1.0},   {"gridreduct", 100.0},   {"play_speed", 1.0}, {"mbmult", 1.0},
                   {"radmult", 1.0},   {"shad_strength", 1.0},  {"difmul", 1.0}};
+        set({{"brdfscatter", 0.25}, {"brdfscatternogi", 0.25}, {"transfext", 1.0}, {"transfown", 1.0}});
     }
     ~Simulator() override { dropRamps(); }
 

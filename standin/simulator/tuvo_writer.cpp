@@ -1,11 +1,9 @@
 #include "standin/simulator/tuvo_writer.h"
 
 #include "cache/io/tuvo_format.h"
-#include "foundation/os/file.h"
 #include "grid/grid_channels.h"
 #include "standin/simulator/particle_encoder.h"
-
-#include <stdexcept>
+#include "standin/simulator/whole_file.h"
 
 namespace standin {
 namespace {
@@ -174,10 +172,7 @@ std::string TuvoFrame::encode() const {
 }
 
 void TuvoFrame::write(const std::string& path) const {
-    const std::string bytes = encode();
-    std::FILE* file = os::openFile(path.c_str(), "wb");
-    const bool written = file && std::fwrite(bytes.data(), bytes.size(), 1, file) == 1;
-    if (!file || std::fclose(file) != 0 || !written) throw std::runtime_error("Cannot write " + path);
+    writeWholeFile(path, encode());
 }
 
 } // namespace standin

@@ -1,9 +1,10 @@
 #include "tests/support/folders.h"
 
+#include "standin/host/scratch_folder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace test {
@@ -15,21 +16,8 @@ fs::path fromUtf8(const std::string& text) {
     return std::u8string(text.begin(), text.end());
 }
 
-struct ScratchFolder {
-    ScratchFolder() {
-        std::random_device random;
-        do path = fs::temp_directory_path() / ("zorvane-" + std::to_string(random()));
-        while (!fs::create_directory(path));
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
 std::string scratchFolder() {
-    static const ScratchFolder folder;
+    static const standin::ScratchFolder folder;
     return folder.path.generic_string();
 }
 

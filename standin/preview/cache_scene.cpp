@@ -1,0 +1,114 @@
+#include "standin/preview/cache_scene.h"
+
+#include "cache/frame/frame_data.h"
+#include "cache/io/import_libraries.h"
+#include "foundation/os/file.h"
+#include "foundation/zorutils/frame_file_name.h"
+#include "standin/preview/looks.h"
+#include "standin/simulator/render.h"
+
+#include <stdexcept>
+
+namespace standin {
+namespace {
+
+constexpr char customaryGridNames[] = "2,density;1,temperature;10,fuel;"
+                                      "4,vel;5,vel;6,vel;4,velocity;5,velocity;6,velocity;";
+
+/// What a first load tells of a cache.
+struct Survey {
+    Box bounds;
+    Vec3i resolution;
+    ChannelRange smoke, temperature;
+};
+
+float highest(const ChannelRange& values) {
+    return values.lower + values.range;
+}
+
+std::string whyUnreadable(const std::string& file, ReadResult result) {
+    if (!os::pathExists(file.c_str())) return "there is no such file";
+    switch (result) {
+    case ReadResult::libraryMissing: return "the import library for this kind of file is not available";
+    case ReadResult::noFooter: return "the file is incomplete, or in an unsupported format";
+    case ReadResult::noMappings: return "the mapping names no grid";
+    case ReadResult::tuvOutOfMemory:
+    case ReadResult::f3dOutOfMemory:
+    case ReadResult::vdbOutOfMemory: return "out of memory";
+    case ReadResult::broken:
+    case ReadResult::f3dUnreadable: return "the file is damaged, or has none of the mapped grids";
+    default: return "it is no .tuv or .vdb file that can be opened";
+    }
+}
+
+Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) {
+    simulator.set(options.parameters);
+    // These have the library load the frame, measure both channels, and prepare nothing costly.
+    simulator.set(
+        {{"rendMode", 0.0}, {"earg", numberOf(GridChannels::ChT)}, {"targ", 0.0}, {"al_enable", 0.0}});
+    Render render(stage);
+    render.beginFrame(options.frame);
+
+    const std::string file = makeFrameFileName(options.cache.c_str(), options.frame).ptr();
+    const ZorvaneFrameData* frame = simulator.currentFrame();
+    if (!frame)
+        throw std::runtime_error("cannot read " + file + ": " +
+                                 whyUnreadable(file, simulator.frameLoader.lastErrorCode));
+    if (frame->resolution.cellCount() == 0) throw std::runtime_error(file + " holds no grid");
+    return {render.bounds(), frame->resolution, simulator.channelRanges[RampSource::opacity],
+            simulator.channelRanges[RampSource::emission]};
+}
+
+void chooseLook(StagedSimulator& simulator, const Survey& found) {
+    const bool hasSmoke = highest(found.smoke) > 0.0f;
+    // The densest smoke would be this deep across the whole grid.
+    constexpr float opticalDepth = 60.0f;
+    const float extinction = opticalDepth / maxComponent(found.resolution.toVector());
+    lookLikeSmoke(simulator, Color(0.7f), hasSmoke ? extinction / highest(found.smoke) : 0.0f);
+    simulator.set({{"earg", 0.0}});
+
+    // Temperatures come in kelvins, or on a scale that starts near 0. Warm air does not glow.
+    constexpr float coldestKelvins = 200.0f, glowingKelvins = 800.0f;
+    const bool isOnlyWarm =
+        found.temperature.lower > coldestKelvins && highest(found.temperature) < glowingKelvins;
+    if (found.temperature.range > 0.0f && !(hasSmoke && isOnlyWarm)) lookLikeFire(simulator, extinction);
+}
+
+void lightAndFrame(Renderer& renderer, const Box& bounds) {
+    renderer.world.lamps = {Lamp::directional({-0.7f, -0.5f, 0.8f}, {1.15f, 1.05f, 0.9f})};
+    addAmbientLight(renderer, {0.05f, 0.06f, 0.08f});
+
+    constexpr float fov = 0.5f, margin = 1.04f;
+    const Vector back = normalize(Vector(0.3f, -1.0f, 0.15f));
+    aimCamera(renderer, bounds.center() + back, bounds.center(), fov);
+    const RuxUtils::CameraRecord& camera = renderer.camera;
+    const float slopeX = std::tan(fov / 2) / margin;
+    const float slopeY =
+        slopeX * static_cast<float>(camera.imageHeight) / static_cast<float>(camera.imageWidth);
+    float distance = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector seen =
+            camera.placement.inverse().transformVector(bounds.corner(corner) - bounds.center());
+        distance =
+            std::max(distance, seen.z + std::max(std::abs(seen.x) / slopeX, std::abs(seen.y) / slopeY));
+    }
+    renderer.camera.placement.offset = bounds.center() + back * distance;
+    // A horizon far beyond a small grid would cost the ray's direction its precision.
+    renderer.world.horizon = 4.0f * distance;
+}
+
+} // namespace
+
+void buildCacheScene(Stage& stage, const Options& options) {
+    StagedSimulator& simulator = stage.addSimulator(options.cache);
+    if (getFileExtension(options.cache.c_str()) == "vdb") {
+        stage.library.zorRuxoInitCacheIO(CacheIO::openVdbLibrary, nullptr, nullptr);
+        // By custom these files have y upwards.
+        simulator.set({{"usrchmap", customaryGridNames}, {"ifyz", 1.0}});
+    }
+    const Survey found = survey(stage, simulator, options);
+    chooseLook(simulator, found);
+    lightAndFrame(stage.renderer, found.bounds);
+}
+
+} // namespace standin

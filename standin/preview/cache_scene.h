@@ -1,0 +1,12 @@
+#pragma once
+
+#include "standin/preview/options.h"
+#include "standin/simulator/stage.h"
+
+namespace standin {
+
+/// Puts the user's cache on the stage, with a look that suits its channels, lights, and a camera that frames
+/// its grid. Throws `std::runtime_error`, with a line for the user, when the cache cannot be read.
+void buildCacheScene(Stage& stage, const Options& options);
+
+} // namespace standin

@@ -1,0 +1,33 @@
+#include "standin/preview/gallery/gallery.h"
+
+#include "standin/preview/gallery/volume_scenes.h"
+
+namespace standin {
+
+CacheFolder::CacheFolder(std::filesystem::path path) : folder(std::move(path)) {
+    std::filesystem::create_directories(folder);
+}
+
+std::string CacheFolder::provide(const std::string& name, const std::function<TuvoFrame()>& make) {
+    const std::string path = (folder / (name + ".tuv")).string();
+    if (written.insert(name).second) make().write(path);
+    return path;
+}
+
+std::span<const GalleryScene> galleryScenes() {
+    static constexpr GalleryScene scenes[] = {
+        {"smoke", "a plume that shadows itself, as atmosphere", 3, buildSmokeScene},
+        {"fire", "flames that light their smoke and the floor, as a primitive", 4, buildFireScene},
+        {"liquid", "an isosurface, trimmed by a cutter", 6, buildLiquidScene},
+        {"motion", "one cache: plain, displaced and motion-blurred", 4, buildMotionScene},
+        {"instances", "many copies, found through the volume tree", 3, buildInstancesScene},
+    };
+    return scenes;
+}
+
+const GalleryScene* findGalleryScene(std::string_view name) {
+    const auto found = std::ranges::find(galleryScenes(), name, &GalleryScene::name);
+    return found == galleryScenes().end() ? nullptr : &*found;
+}
+
+} // namespace standin

@@ -1,0 +1,152 @@
+#include "standin/preview/gallery/volume_scenes.h"
+
+#include "grid/grid_channels.h"
+#include "platform/simulator/render_mode.h"
+#include "standin/host/shapes.h"
+#include "standin/host/texmaps.h"
+#include "standin/preview/gallery/noise.h"
+#include "standin/preview/gallery/procedural_caches.h"
+#include "standin/preview/looks.h"
+#include "standin/renderer/host_plugin/material.h"
+#include "volume/shader_params.h"
+
+namespace standin {
+namespace {
+
+constexpr Vector up(0.0f, 0.0f, 1.0f);
+
+/// A floor that fades into a dark room, a warm lamp on the left and a cool one behind.
+void buildStudio(Renderer& renderer) {
+    constexpr Color ambient(0.035f, 0.045f, 0.07f), floorColor(0.22f);
+    constexpr Vector middle(0.0f, 0.0f, 0.6f);
+    renderer.world.addPlane({}, up, {.diffuse = floorColor});
+    renderer.world.setBackground(ambient * floorColor);
+    renderer.world.horizon = 100.0f;
+    addAmbientLight(renderer, ambient);
+    addLamp(renderer, {-2.2f, -1.0f, 2.4f}, middle, {1.25f, 1.05f, 0.8f});
+    addLamp(renderer, {2.4f, 1.2f, 1.6f}, middle, {0.16f, 0.26f, 0.45f});
+}
+
+/// A sky that pales towards the horizon.
+Color skyColor(const Vector& direction) {
+    return mix(Color(0.75f, 0.72f, 0.7f), Color(0.12f, 0.27f, 0.62f),
+               std::sqrt(smoothStep(0.0f, 0.6f, direction.z)));
+}
+
+/// A dim room with two large windows, for a liquid to mirror.
+Color roomColor(const Vector& direction) {
+    const auto window = [&](const Vector& towards, float width) {
+        return smoothStep(std::cos(width), std::cos(0.8f * width), dot(direction, normalize(towards)));
+    };
+    return mix(Color(0.25f, 0.33f, 0.42f), Color(0.05f, 0.09f, 0.16f), smoothStep(0.0f, 0.7f, direction.z)) +
+           Color(9.0f, 8.5f, 7.5f) * window({-1.0f, -0.3f, 0.9f}, 0.4f) +
+           Color(3.0f, 3.5f, 4.0f) * window({0.5f, 1.0f, 0.75f}, 0.3f);
+}
+
+} // namespace
+
+void buildSmokeScene(Stage& stage, CacheFolder& caches) {
+    StagedSimulator& smoke = stage.addSimulator(caches.provide("plume", [] { return makePlume(240); }));
+    lookLikeSmoke(smoke, Color(0.62f), 0.6f);
+    buildStudio(stage.renderer);
+    aimCamera(stage.renderer, {0.3f, -3.2f, 0.85f}, {0.25f, 0.0f, 0.58f}, 0.6f);
+}
+
+void buildFireScene(Stage& stage, CacheFolder& caches) {
+    StagedSimulator& fire = stage.addSimulator(caches.provide("flames", makeFlames));
+    lookLikeSmoke(fire, Color(0.4f), 0.2f);
+    lookLikeFire(fire, 0.4f);
+    fire.set({{"rendMode", numberOf(RenderMode::volumetricGeometry)}});
+
+    Renderer& renderer = stage.renderer;
+    constexpr Color night(0.012f, 0.017f, 0.035f), ground(0.3f);
+    renderer.world.addPlane({}, up, {.diffuse = ground});
+    renderer.world.setBackground(night * ground);
+    constexpr int stones = 13;
+    for (float stone = 0; stone < stones; ++stone) {
+        const Vector place = RuxUtils::pointOnSphere(0.0f, stone / stones) * 0.36f;
+        const float radius = 0.058f + 0.025f * fractalNoise(place * 9.0f, 1);
+        renderer.world.addSphere(place + up * (0.3f * radius), radius, {.diffuse = Color(0.25f)});
+    }
+    addAmbientLight(renderer, night);
+    addLamp(renderer, {1.5f, 0.8f, 2.2f}, up, {0.06f, 0.09f, 0.17f});
+    aimCamera(renderer, {0.0f, -3.2f, 1.0f}, {0.0f, 0.0f, 0.58f}, 0.64f);
+}
+
+void buildLiquidScene(Stage& stage, CacheFolder& caches) {
+    static SurfaceMaterial water(
+        {.diffuse = {0.0f, 0.02f, 0.04f}, .ior = 1.33f, .refraction = {0.5f, 0.8f, 0.92f}});
+    auto& ball = stage.scene.make<TriObject>();
+    makeSphere(ball.mesh, 0.57f, 96);
+    INode& cutter = stage.scene.addNode(u"Cutter", &ball, Transform::translation(up * 0.24f));
+
+    StagedSimulator& liquid = stage.addSimulator(caches.provide("splash", makeSplash));
+    liquid.node.surface = &stage.scene.make<RendererMaterial>(water);
+    liquid.node.setTransform(0, Transform::translation(up * 0.021f));
+    liquid.set({{"rendMode", numberOf(RenderMode::isosurface)},
+                {"sarg", numberOf(GridChannels::ChT)},
+                {"surflevel", 0.5},
+                {"sampler", numberOf(SamplerKind::bSpline)},
+                {"rendstep", 100.0},
+                {"usegizmo", 1.0},
+                {"gizmo", std::vector{&cutter}}});
+
+    Renderer& renderer = stage.renderer;
+    renderer.world.addPlane({}, up, {.diffuse = Color(0.6f)});
+    renderer.world.background = roomColor;
+    addAmbientLight(renderer, {0.06f, 0.09f, 0.14f});
+    addLamp(renderer, {-1.2f, -0.4f, 1.5f}, {}, {0.9f, 0.85f, 0.75f});
+    aimCamera(renderer, {0.3f, -2.3f, 1.2f}, {0.02f, 0.0f, 0.2f}, 0.56f);
+}
+
+void buildMotionScene(Stage& stage, CacheFolder& caches) {
+    const auto addMushroom = [&](float x) -> Simulator& {
+        StagedSimulator& smoke = stage.addSimulator(caches.provide("mushroom", makeMushroom));
+        lookLikeSmoke(smoke, Color(0.62f), 0.9f);
+        smoke.node.setTransform(0, Transform::translation({x, 0.0f, 0.0f}));
+        smoke.set({{"mbmult", 0.0}});
+        return smoke;
+    };
+    Texmap* bulges = &stage.scene.make<ProceduralMap>(
+        [](ShadeContext& context) { return toColor(vectorNoise(context.UVW(0) * 14.0f, 2)); });
+    const ParameterTable displaced{{"displacement", 1.0},
+                                   {"displ2", bulges},
+                                   {"displmul", 4.0},
+                                   {"displ2d", numberOf(DisplacementMode::vectorAtSample)},
+                                   {"sarg", numberOf(GridChannels::ChSmoke)},
+                                   {"surflevel", 0.5}};
+    addMushroom(-0.85f);
+    addMushroom(0.0f).set(displaced);
+    addMushroom(0.85f).set({{"mbmult", 1.0}});
+
+    buildStudio(stage.renderer);
+    stage.renderer.sequence.settings.motionBlur.on = true;
+    aimCamera(stage.renderer, {0.0f, -4.6f, 0.9f}, {0.0f, 0.0f, 0.48f}, 0.57f);
+}
+
+void buildInstancesScene(Stage& stage, CacheFolder& caches) {
+    StagedSimulator& smoke = stage.addSimulator(caches.provide("small_plume", [] { return makePlume(72); }));
+    lookLikeSmoke(smoke, Color(0.7f), 1.2f);
+    // Every copy would have a light cache of its own.
+    smoke.set({{"lightcache", 0.0}});
+    constexpr Vec3i field(12, 12, 1);
+    for (int index = 0; index < field.cellCount(); ++index) {
+        const Vector place =
+            mulEach(field.cellAt(index).toVector() - Vector(5.5f, 0.0f, 0.0f), {1.5f, 2.0f, 0.0f});
+        const Vector chance = vectorNoise(place * 1.37f, 1);
+        smoke.copies.push_back(
+            Transform::scaling(Vector(1.0f + 0.7f * chance.z))
+                .then(Transform::rotation(up, 2.0f * chance.x))
+                .then(Transform::translation(place + Vector(chance.y, chance.x, 0.0f) * 1.2f)));
+    }
+
+    Renderer& renderer = stage.renderer;
+    renderer.world.addPlane({}, up, {.diffuse = {0.42f, 0.27f, 0.16f}});
+    renderer.world.background = skyColor;
+    renderer.world.horizon = 100.0f;
+    renderer.world.lamps = {Lamp::directional({-1.0f, -0.35f, 0.6f}, {1.25f, 1.05f, 0.8f})};
+    addAmbientLight(renderer, {0.09f, 0.12f, 0.19f});
+    aimCamera(renderer, {1.2f, -5.0f, 2.4f}, {0.0f, 3.0f, 0.6f}, 0.8f);
+}
+
+} // namespace standin

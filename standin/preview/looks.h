@@ -1,0 +1,31 @@
+#pragma once
+
+#include "standin/renderer/renderer.h"
+#include "standin/simulator/simulator.h"
+
+// The settings that the preview's scenes start from.
+
+namespace standin {
+
+/// A choice as the value of a parameter.
+template <typename Enum>
+double numberOf(Enum choice) {
+    return static_cast<double>(choice);
+}
+
+/// Lit smoke that shadows itself. `extinction` is that of one cell of density 1.
+void lookLikeSmoke(Simulator& simulator, const Color& color, float extinction);
+
+/// Has the upper part of the temperature's range glow, and light the smoke and the scene. `extinction` is
+/// that of one cell of the hottest fire.
+void lookLikeFire(Simulator& simulator, float extinction);
+
+/// Keeps the size of the camera's image.
+void aimCamera(Renderer& renderer, const Vector& position, const Vector& target, float fov);
+
+void addAmbientLight(Renderer& renderer, const Color& color);
+
+/// A point lamp that shines with `color` on what lies at `target`.
+void addLamp(Renderer& renderer, const Vector& position, const Vector& target, const Color& color);
+
+} // namespace standin

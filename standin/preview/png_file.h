@@ -1,0 +1,11 @@
+#pragma once
+
+#include "standin/renderer/renderer.h"
+
+namespace standin {
+
+/// Writes the image in sRGB, with its highlights rolled off. An `opaque` one keeps its background; any other
+/// must have been rendered over black. Throws `std::runtime_error` when the file cannot be written.
+void writePng(const std::string& path, const Image& image, bool opaque);
+
+} // namespace standin
