@@ -213,11 +213,12 @@ TEST_F(VdbImport, UnusableFilesGiveAResultAndNoGrids) {
 
 TEST_F(VdbImport, RunningOutOfMemoryLeavesNothingBehind) {
     VdbFile{.grids = {density, velocity}}.write(path);
+    const std::vector<float> expected = numberedCells(2);
     test::failEachAllocation([&](const test::HeapFault&) {
         ZorvaneFrameData loaded;
         const ReadResult result = importVDB(path.c_str(), &loaded, bothGrids, false, nullptr);
         if (result == ReadResult::ok)
-            EXPECT_EQ(test::cellsOf(loaded.channels[ChVelZ]), numberedCells(2));
+            EXPECT_EQ(test::cellsOf(loaded.channels[ChVelZ]), expected);
         else
             EXPECT_EQ(result, ReadResult::vdbOutOfMemory);
     });
