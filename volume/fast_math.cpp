@@ -1,7 +1,6 @@
 #include "volume/fast_math.h"
 
-#include <emmintrin.h>
-
+#include <bit>
 #include <cfloat>
 
 namespace {

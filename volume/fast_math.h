@@ -3,7 +3,7 @@
 #include "foundation/zorutils/vocabulary.h"
 
 #include <array>
-#include <bit>
+#include <emmintrin.h>
 
 using Float4 = std::array<float, 4>;
 
@@ -17,9 +17,12 @@ inline float fastExp(float x) {
         power = clampOrLow(power, -126.0f, 127.0f);
         fraction = power - static_cast<float>(static_cast<int32_t>(power)) + (power < 0.0f ? 1.0f : 0.0f);
     }
-    // Scaled by 2^23, the whole part lands in a float's exponent and the rest in its mantissa.
-    const float biased = 27.728024f / (4.8425255f - fraction) + power + 121.274055f - 1.4901291f * fraction;
-    return std::bit_cast<float>(static_cast<int32_t>(biased * 0x1p23f));
+    // Scaled by 2^23, the whole part lands in a float's exponent and the rest in its mantissa. A ray waits
+    // for this at every step, so the terms are scaled beforehand and the integer stays in a vector register.
+    constexpr float unit = 0x1p23f;
+    const float pattern = 27.728024f * unit / (4.8425255f - fraction) + power * unit + 121.274055f * unit -
+                          1.4901291f * unit * fraction;
+    return _mm_cvtss_f32(_mm_castsi128_ps(_mm_cvttps_epi32(_mm_set1_ps(pattern))));
 }
 
 /// The natural logarithm of each lane, to about 1e-6. A lane that is not positive gives 0.

@@ -11,17 +11,32 @@ uint32_t wrapMaskOf(SampleMask mask) {
     return mask.bits() / static_cast<uint32_t>(SampleFlag::wrapX) % wrapMaskCount;
 }
 
-void readSlots(const VolumeShader& shader, SampleMask mask, SamplerKind kind, VolumeSample& out) {
+void readSlots(const VolumeShader& shader, const Vector& gridPoint, SampleMask mask, SamplerKind kind,
+               VolumeSample& out) {
     const uint32_t plain = (mask & remappedSlots).bits();
     const uint32_t weighted = (mask & SampleFlag::colors).bits();
-    getGridSampler(kind, wrapMaskOf(mask))(shader.channels.data(), out.gridPoint, out.values.data(),
+    getGridSampler(kind, wrapMaskOf(mask))(shader.channels.data(), gridPoint, out.values.data(),
                                            sampledSlotCount, plain, weighted,
                                            static_cast<int>(ChannelSlot::opacity));
     if (mask.has(SampleFlag::noRemap)) return;
 #pragma GCC unroll 4
     for (int slot = 0; slot < remappedSlotCount; ++slot) {
-        if (plain >> slot & 1) out.values[slot] = shader.channelRemap[slot].apply(out.values[slot]);
+        // Plain smoke has no remap, and the test is cheaper than the wait for its result.
+        const ValueRemap& remap = shader.channelRemap[slot];
+        if ((plain >> slot & 1) && !remap.isIdentity()) out.values[slot] = remap.apply(out.values[slot]);
     }
+}
+
+/// Where a sample is read, once it has been displaced and shifted for motion blur.
+[[gnu::noinline]] Vector movedPoint(const VolumeShader& shader, Vector point, SampleMask mask, PointDisplacement* dispOut,
+                  float time) {
+    if (shader.flags.has(ShaderFlag::displacement) && !mask.has(SampleFlag::noDisplacement)) {
+        const PointDisplacement displacement = shader.getPointDisplacement(point, time);
+        if (dispOut) *dispOut = displacement;
+        point += displacement.offset;
+    }
+    if (shader.params.motionBlurOn) shader.shiftForMotionBlur(point, time);
+    return point;
 }
 
 /// The shift in cells that one frame of motion gives a sample: against the flow.
@@ -52,18 +67,11 @@ void VolumeShader::sampleChannels(const Vector& gridPoint, VolumeSample& out, Sa
         return;
     }
     const SamplerKind kind = samplerKind == ownSampler ? params.sampler : samplerKind;
+    const bool moves = mask.any() && (flags.has(ShaderFlag::displacement) || params.motionBlurOn);
+    out.gridPoint = moves ? movedPoint(*this, gridPoint, mask, dispOut, time) : gridPoint;
     out.values = {};
-    out.gridPoint = gridPoint;
-    if (mask.any() && flags.has(ShaderFlag::displacement) && !mask.has(SampleFlag::noDisplacement)) {
-        const PointDisplacement displacement = getPointDisplacement(out.gridPoint, time);
-        if (dispOut) *dispOut = displacement;
-        out.gridPoint += displacement.offset;
-    }
-    if (mask.any() && params.motionBlurOn) shiftForMotionBlur(out.gridPoint, time);
+    if (mask.has(SampleFlag::anySlot)) readSlots(*this, moves ? out.gridPoint : gridPoint, mask, kind, out);
     out.uvw = getUVW(out.gridPoint, kind);
-    if (!mask.has(SampleFlag::anySlot)) return;
-
-    readSlots(*this, mask, kind, out);
     if (flags.has(ShaderFlag::surfaceFromMap) && mask.has(SampleFlag::surface)) {
         const float level = SampleTexture(TextureMap::surface, out.uvw, out.gridPoint).color.mean();
         out.values[ChannelSlot::surface] = channelRemap[ChannelSlot::surface].apply(level);

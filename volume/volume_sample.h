@@ -51,6 +51,7 @@ struct ValueRemap {
     float offset = 0.0f;
     float scale = 1.0f;
 
+    constexpr bool isIdentity() const { return scale == 1.0f && offset == 0.0f; }
     constexpr float apply(float value) const { return value * scale + offset; }
 };
 
