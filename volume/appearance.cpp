@@ -56,9 +56,7 @@ Color smokeColor(const VolumeShader& shader, const VolumeSample& sample) {
 }
 
 inline float smokeOpacity(const VolumeShader& shader, const VolumeSample& sample, float step) {
-    const float density = sample.values[ChannelSlot::opacity];
-    const float* const ramp = shader.opacityExtinctionTable;
-    const float extinction = ramp ? ramp[rampIndex(density)] : density * shader.params.smokeExtinction;
+    const float extinction = shader.smokeExtinctionAt(sample.values[ChannelSlot::opacity]);
     return extinction == 0.0f ? 0.0f : 1.0f - fastExp(extinction * step);
 }
 

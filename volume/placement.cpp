@@ -3,7 +3,7 @@
 namespace {
 
 float meanAxisLength(const Transform& tm) {
-    return (length(tm.axis[0]) + length(tm.axis[1]) + length(tm.axis[2])) * (1.0f / 3.0f);
+    return tm.axisLengthSum() * (1.0f / 3.0f);
 }
 
 /// The angle by which the axes of `open` turn about the unit vector `pole` to become those of `close`.

@@ -1,3 +1,4 @@
+#include "grid/cell_strides.h"
 #include "grid/cell_weights.h"
 #include "volume/volume_shader.h"
 
@@ -30,12 +31,11 @@ std::array<Vector, 3> surfacePointJacobian(const VolumeShader& shader, const Vec
     if (!coversGrid(shader, points)) return {along(0, 1.0f), along(1, 1.0f), along(2, 1.0f)};
 
     const Vec3i& res = shader.resolution;
-    const int64_t stride[3] = {1, res.x, int64_t{res.x} * res.y};
     std::array<Vector, 3> columns{};
     for (const CellCorner& corner : CellCorners(res, getCellWeights(res, p))) {
         for (int axis = 0; axis < 3; ++axis) {
             if (corner.cell[axis] + 1 < res[axis])
-                columns[axis] += (points[corner.index + stride[axis]] - points[corner.index]) * corner.weight;
+                columns[axis] += (points[corner.index + strideOf(res, axis)] - points[corner.index]) * corner.weight;
         }
     }
     return columns;

@@ -121,6 +121,13 @@ public:
     bool showsFireAs(FireOpacityMode mode) const {
         return flags.has(ShaderFlag::emission) && params.fireOpacityMode == mode;
     }
+    /// Whether the smoke shows, by its own colour or by the fire in it.
+    bool showsSmoke() const { return flags.has(ShaderFlag::diffuse) || showsFireAs(FireOpacityMode::smoke); }
+    /// The logarithm of the transparency of one cell of smoke, by its remapped density and before any map.
+    float smokeExtinctionAt(float density) const {
+        return opacityExtinctionTable ? opacityExtinctionTable[rampIndex(density)]
+                                      : density * params.smokeExtinction;
+    }
     /// Whether lighting adds `sampleSelfIllumination`.
     bool usesSelfIllumination() const { return params.gridSelfShadow && selfIllumMap.present; }
 

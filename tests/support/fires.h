@@ -4,9 +4,9 @@
 
 namespace test {
 
-/// Falls from 1 at `centre` to 0 at `radius` from it.
-inline ScalarField blob(const Vector& centre, float radius) {
-    return [=](const Vector& p) { return std::max(0.0f, 1.0f - length(p - centre) / radius); };
+/// Falls from 1 at `center` to 0 at `radius` from it.
+inline ScalarField blob(const Vector& center, float radius) {
+    return [=](const Vector& p) { return std::max(0.0f, 1.0f - length(p - center) / radius); };
 }
 
 /// Fills `volume` with a ball of smoke that has a glowing fire off its middle, and a surface at half its

@@ -172,7 +172,7 @@ inline RaySegment startSegment(VolumeShader& volume, const GridRay& ray,
 }
 
 struct Composite {
-    Color colour{};
+    Color color{};
     Color transparency{1.0f};
     int layers = 0;
 };
@@ -183,7 +183,7 @@ inline Composite march(VolumeShader& volume, const GridRay& ray, Illuminator& il
     RaySegment segment = startSegment(volume, ray, kind);
     Composite seen;
     for (; volume.marchRay(segment, illuminator, time, seen.layers == 0, nullptr); ++seen.layers) {
-        seen.colour += seen.transparency * segment.stepColour;
+        seen.color += seen.transparency * segment.stepColour;
         seen.transparency *= segment.stepOpacity.complement();
     }
     return seen;

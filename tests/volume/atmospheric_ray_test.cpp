@@ -47,24 +47,24 @@ struct ListFinder final : VolumeFinder {
 class Atmosphere : public testing::Test {
 protected:
     struct Seen {
-        Color colour{};
+        Color color{};
         Color opacity{};
         int result = 0;
     };
 
     /// The volume lets 2^-halvings of the light through.
-    test::Volume& add(float x, float halvings = 1.0f, const Color& colour = Color(1.0f)) {
+    test::Volume& add(float x, float halvings = 1.0f, const Color& color = Color(1.0f)) {
         test::Volume& volume = storage.emplace_back(Vec3i(8, 2, 2), test::uniform(halvings / 8.0f));
         volume.flags.set(ShaderFlag::atmospheric);
-        volume.params.simpleColor = colour;
+        volume.params.simpleColor = color;
         volume.place(Transform::translation({x, -1, -1}));
         volumes.push_back(&volume);
         return volume;
     }
 
     Seen look(const Color& behind = {}, float power = 1.0f, int samples = 0) {
-        Seen seen{.colour = behind};
-        seen.result = shadeAtmosphericRay(tree, from, to, &seen.colour, seen.opacity, lamp, 0.0f, volumes,
+        Seen seen{.color = behind};
+        seen.result = shadeAtmosphericRay(tree, from, to, &seen.color, seen.opacity, lamp, 0.0f, volumes,
                                           false, power, samples);
         return seen;
     }
@@ -88,7 +88,7 @@ TEST_F(Atmosphere, LeavesARayThatCrossesNothingAlone) {
     add(0).place(Transform::translation({0, 5, 0}));
     EXPECT_EQ(look(Color(3.0f)).result, 0);
     add(0).place(Transform::scaling(Vector(0.0f)));
-    EXPECT_EQ(look(Color(3.0f)).colour, Color(3.0f));
+    EXPECT_EQ(look(Color(3.0f)).color, Color(3.0f));
     EXPECT_EQ(shadow(), Color(1.0f));
     add(0);
     from = to = {4, 0, 0};
@@ -101,7 +101,7 @@ TEST_F(Atmosphere, CompositesFromFrontToBackInAnyListOrder) {
     for (int order = 0; order < 2; ++order, std::ranges::reverse(volumes)) {
         const Seen seen = look({0, 0, 1});
         EXPECT_EQ(seen.result, 2);
-        EXPECT_TRUE(isNear(seen.colour, Color(0.75f, 0.125f, 0.125f), tolerance));
+        EXPECT_TRUE(isNear(seen.color, Color(0.75f, 0.125f, 0.125f), tolerance));
         EXPECT_TRUE(isNear(seen.opacity, Color(0.875f), tolerance));
         EXPECT_TRUE(isNear(shadow(), Color(0.125f), tolerance));
     }
@@ -113,7 +113,7 @@ TEST_F(Atmosphere, InterleavesTheStepsOfOverlappingVolumes) {
     // Half of the light comes from the red alone, the next three eighths from both, one sixteenth from the
     // green.
     const Seen seen = look();
-    EXPECT_TRUE(isNear(seen.colour, Color(0.6875f, 0.25f, 0), 0.012f));
+    EXPECT_TRUE(isNear(seen.color, Color(0.6875f, 0.25f, 0), 0.012f));
     EXPECT_NEAR(seen.opacity.r, 0.9375f, tolerance);
 }
 
@@ -121,7 +121,7 @@ TEST_F(Atmosphere, TurnsOpaqueOnceLessThanStopTranspIsLeft) {
     add(0, 8.0f).params.stopTransp = 0.2f;
     const Seen seen = look(Color(5.0f));
     EXPECT_EQ(seen.opacity, Color(1.0f));
-    EXPECT_NEAR(seen.colour.r, 1.0f - std::exp2(-2.5f), tolerance);
+    EXPECT_NEAR(seen.color.r, 1.0f - std::exp2(-2.5f), tolerance);
     EXPECT_EQ(shadow(), Color{});
 }
 
@@ -129,12 +129,12 @@ TEST_F(Atmosphere, RaisesTheColourToItsPowerWhereThereIsOpacity) {
     test::Volume& volume = add(0, 1.0f, Color(0.5f));
     volume.flags.set(ShaderFlag::opacityTimesMap);
     volume.maps[TextureMap::opacity] = [](const Vector&) { return Color(1, 1, 0); };
-    EXPECT_TRUE(isNear(look({}, 2.0f).colour, Color(0.125f, 0.125f, 0), tolerance));
+    EXPECT_TRUE(isNear(look({}, 2.0f).color, Color(0.125f, 0.125f, 0), tolerance));
 }
 
 TEST_F(Atmosphere, SumsChannelsAndPerLightResultsWithTheWeightsOfTheColour) {
     struct Tally : test::Lamp {
-        void scaleTransmittance(Color& colour, const RaySegment&) override { colour *= 3.0f; }
+        void scaleTransmittance(Color& color, const RaySegment&) override { color *= 3.0f; }
         void addLightingResult(const Color& weight) override {
             total += weight * channelValue[OutputChannel::lighting];
         }
@@ -148,9 +148,9 @@ TEST_F(Atmosphere, SumsChannelsAndPerLightResultsWithTheWeightsOfTheColour) {
         Tally tally;
         for (const OutputChannel channel : {OutputChannel::lighting, OutputChannel::depth})
             tally.request(channel);
-        Color colour{}, opacity;
-        shadeAtmosphericRay(nullptr, from, to, &colour, opacity, tally, 0.0f, volumes, false, 1.0f, samples);
-        EXPECT_NEAR(colour.r, 0.75f, 3 * tolerance);
+        Color color{}, opacity;
+        shadeAtmosphericRay(nullptr, from, to, &color, opacity, tally, 0.0f, volumes, false, 1.0f, samples);
+        EXPECT_NEAR(color.r, 0.75f, 3 * tolerance);
         EXPECT_NEAR(tally.total.r, 0.25f, tolerance);
         EXPECT_NEAR(tally.channelValue[OutputChannel::lighting].r, 0.25f, tolerance);
         // The mean depth of the light is 8 (1 / ln 2 - 1) cells, and each step counts from its far end.
@@ -166,7 +166,7 @@ TEST_F(Atmosphere, SampledShadingLightsFewStepsAndComesWithinOneSample) {
         const Seen seen = look({}, 1.0f, samples);
         EXPECT_LE(lamp.calls, std::min(samples, 32));
         EXPECT_TRUE(isNear(seen.opacity, Color(0.875f), 1.0f / samples));
-        EXPECT_TRUE(isNear(seen.colour, Color(0.75f, 0.125f, 0), 1.0f / samples));
+        EXPECT_TRUE(isNear(seen.color, Color(0.75f, 0.125f, 0), 1.0f / samples));
     }
     EXPECT_NEAR(look({}, 1.0f, -3).opacity.r, 0.875f, tolerance);
 }
@@ -177,7 +177,7 @@ TEST_F(Atmosphere, ObeysTheNodesVisibilityAndGiLimits) {
         Flags<NodeFlag> node;
         Flags<RayState> state;
         int depth;
-        float opacity, colour;
+        float opacity, color;
     } cases[] = {
         {NodeFlag::hiddenFromCamera, {}, 0, 0, 0},
         {NodeFlag::castsNoShadow, {}, 0, 0.5f, 0.5f},
@@ -191,14 +191,14 @@ TEST_F(Atmosphere, ObeysTheNodesVisibilityAndGiLimits) {
     volume.params.bounces = 2;
     volume.params.giGenerateMultiplier = 3.0f;
     lamp.rayState2 = NodeFlag::hiddenFromCamera;
-    for (const auto& [node, state, depth, opacity, colour] : cases) {
+    for (const auto& [node, state, depth, opacity, color] : cases) {
         volume.nodeFlags = node;
         lamp.rayState = state;
         lamp.diffuseDepth = depth;
         for (const int samples : {0, 2000}) {
             const Seen seen = look({}, 1.0f, samples);
             EXPECT_NEAR(seen.opacity.r, opacity, tolerance);
-            EXPECT_NEAR(seen.colour.r, colour, 3 * tolerance);
+            EXPECT_NEAR(seen.color.r, color, 3 * tolerance);
         }
     }
     volume.nodeFlags = NodeFlag::castsNoShadow;
@@ -244,16 +244,16 @@ TEST_F(Atmosphere, ACutterSplitsAPlacedVolumeIntoComplementaryPieces) {
                      .then(Transform::rotation({0, 0, 1}, pi))
                      .then(Transform::translation({26, 2, -2})));
     const struct {
-        float centre, radius, kept;
+        float center, radius, kept;
     } cases[] = {{16, 2, 4},     {10, 4, 4},  {26, 12, 12}, {18, 8.5f, 16},
                  {18, 1000, 16}, {100, 1, 0}, {2, 7.5f, 0}};
     test::CubeCutter cutter;
-    for (const auto& [centre, radius, kept] : cases) {
-        cutter.cut(volume, Transform::scaling(Vector(radius)).then(Transform::translation({centre, 0, 0})));
+    for (const auto& [center, radius, kept] : cases) {
+        cutter.cut(volume, Transform::scaling(Vector(radius)).then(Transform::translation({center, 0, 0})));
         for (const bool inverted : {false, true}) {
             volume.flags.set(ShaderFlag::invertCutter, inverted);
             const float expected = std::exp2(-(inverted ? 16.0f - kept : kept) / 4.0f);
-            EXPECT_NEAR(look().opacity.r, 1.0f - expected, 0.02f) << centre << " +- " << radius;
+            EXPECT_NEAR(look().opacity.r, 1.0f - expected, 0.02f) << center << " +- " << radius;
             EXPECT_NEAR(shadow().r, expected, 0.02f);
         }
     }
@@ -294,7 +294,7 @@ TEST_F(Atmosphere, AsksTheTreeOnlyForManyVolumesAndGetsTheSameImage) {
         tree = &finder;
         const Seen throughTree = look();
         EXPECT_EQ(throughTree.result, static_cast<int>(count));
-        EXPECT_TRUE(isNear(throughTree.colour, plain.colour, 1e-4f));
+        EXPECT_TRUE(isNear(throughTree.color, plain.color, 1e-4f));
         EXPECT_EQ(finder.largeQueries, count == 1025);
         finder.enabled = false;
         shadow();

@@ -93,8 +93,8 @@ TEST_F(Displacement, TheFiltersScaleAWaveByTheirGainAtItsFrequency) {
 
 TEST_F(Displacement, FieldsPointFromNearASphereToItsSurfaceAndOutOfIt) {
     // The smoothing moves the fields by half a cell.
-    const Vector centre(11.0f), fieldCentre(11.5f);
-    const test::ScalarField ball = test::blob(centre, 12.0f);
+    const Vector center(11.0f), fieldCentre(11.5f);
+    const test::ScalarField ball = test::blob(center, 12.0f);
     for (const bool fromMap : {false, true}) {
         test::Volume volume({24, 23, 22});
         volume.params.displ2d = DisplacementMode::alongSurfaceNormal;
@@ -111,7 +111,7 @@ TEST_F(Displacement, FieldsPointFromNearASphereToItsSurfaceAndOutOfIt) {
                 const Vector away = cell.toVector() - fieldCentre;
                 if (std::abs(length(away) - 6.0f) > 2.0f) return;
                 ASSERT_GT(dot(volume.displacementDirections[index], normalize(away)), 0.99f);
-                ASSERT_LT(length(volume.displacementOffsets[index] - (centre + normalize(away) * 5.0f)),
+                ASSERT_LT(length(volume.displacementOffsets[index] - (center + normalize(away) * 5.0f)),
                           1.0f);
             });
         ASSERT_EQ(volume.progressTexts.size(), 4u);

@@ -63,8 +63,8 @@ TEST_F(Isosurface, FindsAcceptedCrossingsAndClosesTheSurfaceAtTheFaces) {
 }
 
 TEST_F(Isosurface, HitsASphereAtItsRadiusFromAnySide) {
-    const Vector centre(8.0f);
-    volume.bind(ChannelSlot::surface, [&](const Vector& p) { return -lengthSqr(p - centre); });
+    const Vector center(8.0f);
+    volume.bind(ChannelSlot::surface, [&](const Vector& p) { return -lengthSqr(p - center); });
     volume.params.sampler = SamplerKind::bSpline;
     // The spline adds a quarter to each of the three squares.
     volume.params.surfLevel = -25.75f;
@@ -72,7 +72,7 @@ TEST_F(Isosurface, HitsASphereAtItsRadiusFromAnySide) {
     for (int i = 0; i < 100; ++i) {
         const Vector outwards = random.direction();
         const std::optional<Hit> hit =
-            trace({centre + outwards * 20.0f, -outwards, 0.0f, largeFloat}, Crossings::entering, 2.0f);
+            trace({center + outwards * 20.0f, -outwards, 0.0f, largeFloat}, Crossings::entering, 2.0f);
         ASSERT_TRUE(hit);
         EXPECT_NEAR(hit->t, 15.0f, 1e-3f);
         EXPECT_TRUE(isNear(hit->normal, outwards, 5e-3f));

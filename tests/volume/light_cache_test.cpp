@@ -78,9 +78,9 @@ TEST_F(LightCache, SmokeGetsTheSameLightWithCellsWithoutThemAndWithoutACache) {
     ASSERT_TRUE(volume.selfIllumMap.allocate(Vec3i(2)));
     std::ranges::fill(volume.selfIllumMap.data->cells, Color(10.0f));
     const auto expectLit = [&] {
-        Color colour(1.0f);
-        volume.scatterSample(true, Vector(1.5f), lamp, {}, Color(0.5f), colour);
-        EXPECT_TRUE(isNear(colour, Color(7.25f, 7.5f, 7.5f), 1e-5f));
+        Color color(1.0f);
+        volume.scatterSample(true, Vector(1.5f), lamp, {}, Color(0.5f), color);
+        EXPECT_TRUE(isNear(color, Color(7.25f, 7.5f, 7.5f), 1e-5f));
     };
     expectLit();
 

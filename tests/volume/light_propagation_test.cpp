@@ -30,9 +30,9 @@ Vec3i randomCell(test::Random& random, const Vec3i& low, const Vec3i& high) {
 LightMedium randomPuffs(test::Random& random) {
     const Vec3i res = randomCell(random, Vec3i(10), Vec3i(18));
     std::vector<Vec3i> centres(4);
-    for (Vec3i& centre : centres) centre = randomCell(random, Vec3i(3), res - Vec3i(4));
+    for (Vec3i& center : centres) center = randomCell(random, Vec3i(3), res - Vec3i(4));
     return makeMedium(res, [&](const Vec3i& cell) {
-        const auto isNear = [&](const Vec3i& centre) { return length((cell - centre).toVector()) < 1.5f; };
+        const auto isNear = [&](const Vec3i& center) { return length((cell - center).toVector()) < 1.5f; };
         return std::ranges::any_of(centres, isNear) ? -random.uniform(0.05f, 1.0f) : 0.0f;
     });
 }

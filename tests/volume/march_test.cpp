@@ -25,10 +25,10 @@ protected:
         test::Composite sum{.transparency = {}};
         for (int i = 0; i < rays; ++i) {
             const test::Composite seen = look();
-            sum = {sum.colour + seen.colour, sum.transparency + seen.transparency, sum.layers + seen.layers};
+            sum = {sum.color + seen.color, sum.transparency + seen.transparency, sum.layers + seen.layers};
         }
         meanLayers = static_cast<float>(sum.layers) / rays;
-        return {sum.colour / rays, sum.transparency / rays};
+        return {sum.color / rays, sum.transparency / rays};
     }
 
     RaySegment firstStep() {
@@ -48,14 +48,14 @@ TEST_F(March, ReachesTheClosedFormInEveryFireModeAndSampler) {
     const struct {
         FireOpacityMode mode;
         float transparency;
-        Color colour;
+        Color color;
     } cases[] = {
         {FireOpacityMode::smoke, passed, fire * (1.0f - passed)},
         {FireOpacityMode::additive, passed, fire * (lightPerCell * (1.0f - passed))},
         {FireOpacityMode::own, std::exp(-1.0f), fire * (1.0f - std::exp(-1.0f))},
     };
     volume.setFireExtinction(-0.2f);
-    for (const auto& [mode, transparency, colour] : cases) {
+    for (const auto& [mode, transparency, color] : cases) {
         for (const SamplerKind sampler :
              {SamplerKind::nearest, SamplerKind::trilinear, SamplerKind::bSpline}) {
             volume.setFire(mode, test::uniform(0.5f), fire * 2.0f);
@@ -63,7 +63,7 @@ TEST_F(March, ReachesTheClosedFormInEveryFireModeAndSampler) {
             const test::Composite seen = look();
             EXPECT_EQ(seen.layers, 20);
             EXPECT_TRUE(isNear(seen.transparency, Color(transparency), tolerance));
-            EXPECT_TRUE(isNear(seen.colour, colour, tolerance * colour.r));
+            EXPECT_TRUE(isNear(seen.color, color, tolerance * color.r));
             EXPECT_NEAR(look(shadowRay).transparency.g, passed, tolerance) << "fire casts no shadow";
         }
     }
@@ -140,7 +140,7 @@ TEST_F(March, FadesSmokeAndFireTowardsTheFaces) {
 
     volume.setFire(FireOpacityMode::additive, test::uniform(0.5f), Color(2.0f));
     volume.params.smokeExtinction = 0.0f;
-    EXPECT_NEAR(look().colour.r, 7.0f, tolerance);
+    EXPECT_NEAR(look().color.r, 7.0f, tolerance);
 }
 
 TEST_F(March, SamplesCoarselyForRaysThatAllowIt) {
@@ -171,7 +171,7 @@ TEST_F(March, StochasticStopsAverageToTheCompositedRay) {
         const test::Composite mean = meanOfManyLooks();
         volume.flags.clear(ShaderFlag::stochasticPrimary);
         EXPECT_NEAR(mean.transparency.r, exact.transparency.r, 0.02f);
-        EXPECT_TRUE(isNear(mean.colour, exact.colour, 0.04f * exact.colour.b));
+        EXPECT_TRUE(isNear(mean.color, exact.color, 0.04f * exact.color.b));
     }
 
     volume.flags.set(ShaderFlag::stochasticBounces);
@@ -199,11 +199,11 @@ TEST_F(March, LightsStepsOnlyWhereTheBindingWillNot) {
     for (const auto& [flags, state, lit] : cases) {
         volume.flags = flags | ShaderFlag::diffuse | ShaderFlag::gridSetUp;
         lamp.rayState = state;
-        EXPECT_TRUE(isNear(look().colour, Color(1, 2, 3) * (lit ? 0.5f * (1.0f - passed) : 0.0f), tolerance));
+        EXPECT_TRUE(isNear(look().color, Color(1, 2, 3) * (lit ? 0.5f * (1.0f - passed) : 0.0f), tolerance));
     }
     volume.nodeFlags.set(NodeFlag::receivesCaustics);
     volume.params.noScatter = Scattering::rayTraced;
-    EXPECT_NEAR(look().colour.r, 1.0f - passed, tolerance);
+    EXPECT_NEAR(look().color.r, 1.0f - passed, tolerance);
 }
 
 TEST_F(March, HidesFireThatHasLightsOfItsOwnFromReducedRays) {
@@ -213,7 +213,7 @@ TEST_F(March, HidesFireThatHasLightsOfItsOwnFromReducedRays) {
         volume.setFire(mode, test::uniform(0.5f), Color(1.0f));
         for (const bool hasLights : {false, true}) {
             volume.flags.set(ShaderFlag::additionalLights, hasLights);
-            EXPECT_EQ(look().colour == Color{}, hasLights);
+            EXPECT_EQ(look().color == Color{}, hasLights);
         }
     }
 }

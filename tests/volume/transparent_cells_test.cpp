@@ -28,7 +28,7 @@ std::vector<Color> render(VolumeShader& volume) {
         const Vector from(0.0f, random.uniform(0, 12), random.uniform(0, 12));
         const test::Composite seen = test::march(
             volume, {from, normalize(Vector(8, random.uniform(), random.uniform())), 0.0f, 30.0f}, lamp);
-        pixels.insert(pixels.end(), {seen.colour, seen.transparency});
+        pixels.insert(pixels.end(), {seen.color, seen.transparency});
     }
     return pixels;
 }

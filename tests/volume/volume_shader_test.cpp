@@ -71,7 +71,7 @@ TEST(VolumeShader, RendersALargerFrameWithoutWhatItDerivedFromTheLastOne) {
         volume.params.gridSelfShadow = volume.params.motionBlurOn = true;
         volume.params.shutterLength = 1.0f;
         test::Lamp lamp;
-        return test::march(volume, test::alongX(volume), lamp, SegmentFlag::shading, 1.0f).colour;
+        return test::march(volume, test::alongX(volume), lamp, SegmentFlag::shading, 1.0f).color;
     };
     EXPECT_GT(render(fresh).r, 0.5f);
     EXPECT_EQ(render(reused), render(fresh));

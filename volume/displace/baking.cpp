@@ -1,4 +1,3 @@
-#include "foundation/zorutils/parallel.h"
 #include "grid/cell_range.h"
 #include "grid/cell_strides.h"
 #include "volume/displace/displacement_stages.h"
@@ -54,10 +53,8 @@ PassResult bakeDisplacedChannels(VolumeShader& shader, TextureMap level) {
     const bool hasRoom =
         std::ranges::all_of(baked, [&](GridChannelProxy<float>& grid) { return grid.allocate(res); });
     if (hasRoom) {
-        ZORUtils::parallelFor("MTBakeDisplacement", res.cellCount(), [&](ZORUtils::Job& job) {
-            forEachCell(res, job.begin, job.end,
-                        [&](int64_t index, const Vec3i& cell) { bakeCell(shader, level, index, cell); });
-        });
+        forEachCellInParallel("MTBakeDisplacement", res,
+                              [&](int64_t index, const Vec3i& cell) { bakeCell(shader, level, index, cell); });
         for (int slot = 0; slot < remappedSlotCount; ++slot)
             shader.setChannel(nullptr, static_cast<ChannelSlot>(slot), baked[slot]);
     }

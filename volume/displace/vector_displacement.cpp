@@ -1,4 +1,3 @@
-#include "foundation/zorutils/parallel.h"
 #include "grid/cell_range.h"
 #include "volume/cell_lookup.h"
 #include "volume/displace/displacement_stages.h"
@@ -59,11 +58,8 @@ PassResult calcVectorDisplacement(VolumeShader& shader, TextureMap level) {
         return PassResult::outOfMemory;
 
     splatOrigins(shader, level, misses);
-    ZORUtils::parallelFor("MTFillVectorDisplacement", cellCount, [&](ZORUtils::Job& job) {
-        forEachCell(shader.resolution, job.begin, job.end, [&](int64_t index, const Vec3i& cell) {
-            if (misses[index] == unreached)
-                shader.displacementOffsets[index] = borrowOrigin(shader, misses, cell);
-        });
+    forEachCellInParallel("MTFillVectorDisplacement", shader.resolution, [&](int64_t index, const Vec3i& cell) {
+        if (misses[index] == unreached) shader.displacementOffsets[index] = borrowOrigin(shader, misses, cell);
     });
     return PassResult::done;
 }

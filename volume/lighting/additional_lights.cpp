@@ -24,7 +24,7 @@ class MTGatherLights final : public ZORUtils::ZorParallel {
 public:
     MTGatherLights(const VolumeShader& shader, const ReducedGrid& reduced, std::span<const Color> emission)
         : reduced(reduced), emission(emission), gridToWorld(shader.getInverseTransformAtTime(0.0f)),
-          lightSize(cellEdgeSum(shader) * sizePerEdgeSum * reduced.scale),
+          lightSize(gridToWorld.axisLengthSum() * sizePerEdgeSum * reduced.scale),
           threshold(shader.params.selfIllumMapMinPow / cellsPerLight) {}
 
     PassResult gather(LightList& out, int threads, const ProgressScope& display) {

@@ -40,9 +40,7 @@ float cellExtinction(const VolumeShader& shader, int64_t index, const Vector& po
     if (shader.flags.has(ShaderFlag::opacityFromMap))
         return mappedExtinction(shader.sampleMapAt(TextureMap::opacity, point));
 
-    const float density = slotValue(shader, ChannelSlot::opacity, index);
-    const float extinction = shader.opacityExtinctionTable ? shader.opacityExtinctionTable[rampIndex(density)]
-                                                           : density * shader.params.smokeExtinction;
+    const float extinction = shader.smokeExtinctionAt(slotValue(shader, ChannelSlot::opacity, index));
     // Smoke has a negative extinction, so the map leaves its shadow alone. Stored scenes rely on that look.
     if (!shader.flags.has(ShaderFlag::opacityTimesMap) || extinction <= 0.0f) return extinction;
     return extinction * shader.sampleMapAt(TextureMap::opacity, point).mean();
@@ -150,9 +148,4 @@ void downsampleExtinction(const VolumeShader& shader, const ReducedGrid& reduced
         return {};
     };
     MTDownsampleGrid(shader, reduced, target, denseExtinction).runDownsample(threads, nullptr);
-}
-
-float cellEdgeSum(const VolumeShader& shader) {
-    const Transform gridToWorld = shader.getInverseTransformAtTime(0.0f);
-    return length(gridToWorld.axis[0]) + length(gridToWorld.axis[1]) + length(gridToWorld.axis[2]);
 }

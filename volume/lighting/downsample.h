@@ -26,6 +26,3 @@ void downsampleEmission(const VolumeShader& shader, const ReducedGrid& reduced, 
 /// The logarithm of the smoke's transparency per cell, of the cells more opaque than `skipTransp`.
 void downsampleExtinction(const VolumeShader& shader, const ReducedGrid& reduced, std::span<float> target,
                           int threads);
-
-/// The lengths in world units of a grid cell's three edges at shutter open, added up.
-float cellEdgeSum(const VolumeShader& shader);

@@ -15,7 +15,7 @@ struct Offset {
     int firstPlane() const { return std::max(std::abs(t1), std::abs(t2)); }
 };
 
-constexpr Offset centre{0, 0};
+constexpr Offset center{0, 0};
 constexpr Offset halfAxes[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 constexpr Offset diagonals[] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 
@@ -58,8 +58,8 @@ public:
     /// The first plane must lie in the box.
     void spread() {
         *work = Variant::atSource(std::exp(0.5f * *extinction));
-        const int reach = marchLine(centre);
-        ++lineAt(centre).length;
+        const int reach = marchLine(center);
+        ++lineAt(center).length;
         for (int t2 = -1; t2 <= 1; ++t2) {
             for (int t1 = -1; t1 <= 1; ++t1) raiseReach({t1, t2}, reach);
         }
@@ -73,10 +73,10 @@ public:
         }
 
         // The quadrants have read the lines on the axes, which so go last.
-        clearLine(centre);
+        clearLine(center);
         for (size_t i = 0; i < edgeLines.size(); ++i) clearChain(halfAxes[i], halfAxes[i], edgeLines[i]);
         // From beside the box, a reach can be raised on a line that is never walked.
-        if (!isInBox(centre)) std::ranges::fill(allLines, Line{});
+        if (!isInBox(center)) std::ranges::fill(allLines, Line{});
     }
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "volume/fast_math.h"
+#include "volume/lighting/scattering.h"
 #include "volume/shader_params.h"
 
 #include <optional>
@@ -49,10 +49,11 @@ public:
     static constexpr bool keepsLastEmptyCell = true;
 
     explicit OpacityVariant(const VolumeShaderParams& params) : opacityScale(1.0f / sqr(params.transfOwn)) {
-        for (int depth = 0; depth < tableSize; ++depth) {
+        table[0] = Color(1.0f);
+        for (int depth = 1; depth < tableSize; ++depth) {
             for (int channel = 0; channel < 3; ++channel)
                 table[depth][channel] =
-                    scatteredThrough(static_cast<float>(depth), params.simpleColor[channel]);
+                    scatteredTransmittance(static_cast<float>(depth), params.simpleColor[channel]);
         }
         for (int depth = 0; depth + 1 < tableSize; ++depth) slopes[depth] = table[depth + 1] - table[depth];
     }
@@ -85,15 +86,6 @@ public:
 
 private:
     static constexpr int tableSize = 100;
-
-    /// From exp(-depth) for black smoke to 1 / (depth + 1) for white.
-    static float scatteredThrough(float depth, float albedo) {
-        constexpr float allButWhite = 0.99f;
-        constexpr float fullyAbsorbed = 12.0f;
-        if (depth == 0.0f || albedo > allButWhite) return 1.0f / (depth + 1.0f);
-        const float absorbed = depth * (1.0f - albedo);
-        return absorbed < fullyAbsorbed ? (1.0f - albedo) / (fastExp(absorbed) - albedo) : 0.0f;
-    }
 
     float opacityScale;
     std::array<Color, tableSize> table;

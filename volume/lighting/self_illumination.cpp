@@ -62,15 +62,13 @@ private:
     OwnedArray<ColorCells> jobMaps;
 };
 
+/// `cells` are the reduced grid's. They serve as scratch room, and are black before and after.
 [[nodiscard]] bool findSources(const VolumeShader& shader, const ReducedGrid& reduced, float multiplier,
-                               int threads, SourceList& sources) {
+                               int threads, std::span<Color> cells, SourceList& sources) {
     constexpr float sourceScale = 0.41011214f;
-    ColorCells emission;
-    if (!emission.setExactSize(reduced.res.cellCount())) return false;
-    downsampleEmission(shader, reduced, emission, shader.params.selfIllumMapMinPow, multiplier, threads,
-                       nullptr);
-    for (int64_t cell = 0; cell < emission.count(); ++cell) {
-        const Color& color = emission[cell];
+    downsampleEmission(shader, reduced, cells, shader.params.selfIllumMapMinPow, multiplier, threads, nullptr);
+    for (int64_t cell = 0; cell < std::ssize(cells); ++cell) {
+        const Color color = std::exchange(cells[cell], Color{});
         if (color.sum() > 0.0f && !sources.append({reduced.res.cellAt(cell), color * sourceScale}))
             return false;
     }
@@ -82,7 +80,8 @@ private:
     medium.res = reduced.res;
     if (!medium.extinction.setExactSize(reduced.res.cellCount())) return false;
     downsampleExtinction(shader, reduced, medium.extinction, threads);
-    medium.findAbsorbers(shader.params.skipTransp, reduced.scale * cellEdgeSum(shader) / 3.0f);
+    const float cellEdge = reduced.scale * shader.getInverseTransformAtTime(0.0f).axisLengthSum() / 3.0f;
+    medium.findAbsorbers(shader.params.skipTransp, cellEdge);
     return medium.box.isEmpty() || medium.findEmptyRuns(threads);
 }
 
@@ -102,13 +101,15 @@ std::array<char, 64> describeSources(int count) {
 
 PassResult buildMap(VolumeShader& shader, const ReducedGrid& reduced, float multiplier, int threads,
                     GridChannelProxy<Color>& map) {
+    if (reduced.res.cellCount() == 0) return PassResult::skipped;
     SourceList sources;
-    if (!findSources(shader, reduced, multiplier, threads, sources)) return PassResult::outOfMemory;
+    if (!map.allocate(reduced.res) || !findSources(shader, reduced, multiplier, threads, map.data->cells, sources))
+        return PassResult::outOfMemory;
     if (sources.empty()) return PassResult::skipped;
 
     const ProgressScope progress(shader, describeSources(sources.count()).data());
     LightMedium medium;
-    if (!buildMedium(shader, reduced, threads, medium) || !map.allocate(reduced.res))
+    if (!buildMedium(shader, reduced, threads, medium))
         return PassResult::outOfMemory;
     if (medium.box.isEmpty()) return progress.aborted() ? PassResult::stopped : PassResult::done;
 

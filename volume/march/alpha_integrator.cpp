@@ -1,26 +1,8 @@
 #include "foundation/zorutils/log.h"
-#include "volume/fast_math.h"
+#include "volume/lighting/scattering.h"
 #include "volume/march/integrators.h"
 
 namespace {
-
-/// Above this albedo a medium is taken to absorb nothing.
-constexpr float whiteAlbedo = 0.99f;
-
-/// The light that gets through `depth` of a scattering medium, out of `incoming`.
-float scatteredTransmittance(float depth, float albedo, float incoming) {
-    constexpr float darkDepth = 12.0f;
-    if (albedo > whiteAlbedo) return incoming / (depth + 1.0f);
-    const float absorbed = depth * (1.0f - albedo);
-    return absorbed >= darkDepth ? 0.0f : (1.0f - albedo) * incoming / (fastExp(absorbed) - albedo);
-}
-
-/// The depth at which `scatteredTransmittance` has fallen to `floor`.
-float depthLimit(float floor, float albedo, float incoming) {
-    if (floor < 1e-12f) return 1e22f;
-    if (albedo > whiteAlbedo) return incoming / floor - 1.0f;
-    return std::log(((1.0f - albedo) * incoming + albedo * floor) / floor) / (1.0f - albedo);
-}
 
 /// The shadow of all volumes on one ray. Those that approximate scattering add up to one medium.
 class Shadow {
@@ -39,18 +21,32 @@ public:
 
     Color opacity() const {
         Color passed = transmittance;
-        if (depth.maxComponent() < 1e-12f) return opacityOf(passed);
+        if (depth.maxComponent() < negligible) return opacityOf(passed);
         for (int channel = 0; channel < 3; ++channel) {
             if (!(depth[channel] > 0.0f)) continue;
             const float albedo = albedoSum[channel] / depth[channel];
-            passed[channel] *= scatteredTransmittance(depth[channel], albedo, incoming(albedo));
+            passed[channel] *= incoming(albedo) * scatteredTransmittance(depth[channel], albedo);
         }
         return opacityOf(passed);
     }
 
 private:
+    static constexpr float negligible = 1e-12f;
+
     /// A point inside the volume also gets the outer light that is scattered back to it.
     float incoming(float albedo) const { return selfShadow && !ownShadow ? albedo + 1.0f : 1.0f; }
+
+    /// The depth beyond which too little light is left to matter.
+    Color blockingDepth(const VolumeShaderParams& params) const {
+        constexpr float bottomless = 1e22f;
+        if (params.stopTransp < negligible) return Color(bottomless);
+        Color limit;
+        for (int channel = 0; channel < 3; ++channel) {
+            const float albedo = params.simpleColor[channel];
+            limit[channel] = scatteringDepth(params.stopTransp / incoming(albedo), albedo);
+        }
+        return limit;
+    }
 
     /// Calls `visit()` for each step. False as soon as it answers false.
     template <typename Visit>
@@ -81,11 +77,7 @@ private:
         const VolumeShaderParams& params = segment.shader->params;
         const float reach = sqr(ownShadow ? params.transfOwn : params.transfExt);
         const float depthPerOpacity = reach > 1e-6f ? 1.0f / reach : 0.0f;
-        Color limit;
-        for (int channel = 0; channel < 3; ++channel) {
-            const float albedo = params.simpleColor[channel];
-            limit[channel] = reach * depthLimit(params.stopTransp, albedo, incoming(albedo));
-        }
+        const Color limit = blockingDepth(params) * reach;
 
         Color diffuse{};
         Color opacitySum{};

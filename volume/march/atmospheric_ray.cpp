@@ -6,14 +6,14 @@ namespace {
 
 /// Raises the volumes' own colour, as it is before their opacity weighs it, to `power`.
 Color applyPower(const ShadedRay& shaded, float power) {
-    Color colour = shaded.colour;
-    if (power == 1.0f || shaded.opacity.sum() < 1e-6f) return colour;
+    Color color = shaded.color;
+    if (power == 1.0f || shaded.opacity.sum() < 1e-6f) return color;
     for (int channel = 0; channel < 3; ++channel) {
         const float opacity = shaded.opacity[channel];
-        if (opacity > 0.0f && colour[channel] > 0.0f)
-            colour[channel] = std::pow(colour[channel] / opacity, power) * opacity;
+        if (opacity > 0.0f && color[channel] > 0.0f)
+            color[channel] = std::pow(color[channel] / opacity, power) * opacity;
     }
-    return colour;
+    return color;
 }
 
 } // namespace
@@ -22,8 +22,8 @@ int shadeAtmosphericRay(VolumeFinder* volumeTree, const Vector& p0, const Vector
                         Color& outOpacity, Illuminator& illuminator, float time,
                         std::span<VolumeShader* const> shaders, bool ownShadow, float power, int samples) {
     outOpacity = {};
-    const RayPurpose colourPurpose = samples > 0 ? RayPurpose::sampledColour : RayPurpose::colour;
-    SegmentBuilder segments(inOutColour ? colourPurpose : RayPurpose::shadow, illuminator, volumeTree, time);
+    const RayPurpose colorPurpose = samples > 0 ? RayPurpose::sampledColor : RayPurpose::color;
+    SegmentBuilder segments(inOutColour ? colorPurpose : RayPurpose::shadow, illuminator, volumeTree, time);
     segments.BuildSegments(shaders, p0, p1);
     if (segments.segmentCount() == 0) return 0;
 

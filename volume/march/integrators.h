@@ -8,7 +8,7 @@ inline constexpr int maxIntegrationSteps = 1'000'000;
 
 /// The light that volumes send along a ray, and how much they hide of what is behind them.
 struct ShadedRay {
-    Color colour{};
+    Color color{};
     Color opacity{};
 };
 

@@ -85,13 +85,16 @@ bool findBracket(const SurfaceProbe& probe, Crossings crossings, float step, boo
 /// Interpolates while the channel proves nearly linear, and halves the bracket while it does not.
 float findLevel(const SurfaceProbe& probe, Bracket bracket) {
     constexpr int maxRounds = 20;
+    constexpr float precision = 1e-6f;
+    // The channel is nearly linear when a guess misses by less than this much of its way to the nearer end.
+    constexpr float linearity = 0.3f;
     const float level = probe.shader.params.surfLevel;
     const bool rising = bracket.before < level;
     if (rising != (bracket.after > level))
         return std::abs(level - bracket.before) >= std::abs(level - bracket.after) ? bracket.tAfter
                                                                                    : bracket.tBefore;
 
-    const float tolerance = std::abs(bracket.after - bracket.before) * 1e-6f;
+    const float tolerance = std::abs(bracket.after - bracket.before) * precision;
     float t = bracket.tBefore;
     bool interpolate = true;
     for (int round = 0; round < maxRounds && bracket.before != bracket.after; ++round) {
@@ -103,7 +106,7 @@ float findLevel(const SurfaceProbe& probe, Bracket bracket) {
         const float value = probe.valueAt(t);
         if (std::abs(value - level) < tolerance) break;
 
-        interpolate = std::min(share, 1.0f - share) * 0.3f > std::abs(shareOf(value) - share);
+        interpolate = std::min(share, 1.0f - share) * linearity > std::abs(shareOf(value) - share);
         bracket = (value < level) == rising ? Bracket{t, bracket.tAfter, value, bracket.after}
                                             : Bracket{bracket.tBefore, t, bracket.before, value};
     }

@@ -25,18 +25,16 @@ SampleMask slotsFor(const VolumeShader& shader, const RaySegment& segment, bool 
     } else if (segment.isShading()) {
         mask = shader.params.channelMask;
     }
-    const bool smokeShows =
-        shader.flags.has(ShaderFlag::diffuse) || shader.showsFireAs(FireOpacityMode::smoke);
-    if (smokeShows && !shader.flags.has(ShaderFlag::opacityFromMap)) mask.set(SampleFlag::opacity);
+    if (shader.showsSmoke() && !shader.flags.has(ShaderFlag::opacityFromMap)) mask.set(SampleFlag::opacity);
     if (segment.isShading() && diffuseWanted) mask.set(shader.params.channelMask | SampleFlag::diffuse);
     return mask;
 }
 
 bool isMappedTransparent(const VolumeShader& shader, const Vector& p) {
     // The B-spline's taps lie around the nearest cell, the other samplers' start at the cell below.
-    const bool centred = shader.params.sampler >= SamplerKind::bSpline;
-    const Vector q = centred ? p + Vector(0.5f) : p;
-    if (!truncatesInto(shader.resolution, q) || (centred && minComponent(q) < 0.0f)) return false;
+    const bool centered = shader.params.sampler >= SamplerKind::bSpline;
+    const Vector q = centered ? p + Vector(0.5f) : p;
+    if (!truncatesInto(shader.resolution, q) || (centered && minComponent(q) < 0.0f)) return false;
     const Vec3i cell(static_cast<int32_t>(q.x), static_cast<int32_t>(q.y), static_cast<int32_t>(q.z));
     return shader.transparencyMap.isTransparent(shader.resolution.indexOf(cell));
 }
@@ -134,7 +132,8 @@ private:
         if (shader.params.borderFade > 0.0f) step.fade = shader.getBorderFade(point, time);
         if (step.fade < 1.0f && !step.transparent) step.opacity = fadeOpacity(step.opacity, step.fade);
         step.opacity = minEach(step.opacity, Color(1.0f));
-        segment.invOpacity = step.opacity.r > 1e-6f ? 1.0f / step.opacity.r : 0.0f;
+        constexpr float leastDivisor = 1e-6f;
+        segment.invOpacity = step.opacity.r > leastDivisor ? 1.0f / step.opacity.r : 0.0f;
         return true;
     }
 

@@ -136,8 +136,8 @@ void SegmentBuilder::appendSegment(VolumeShader& shader, const GridRay& ray) {
     RaySegment* const segment = pool.allocate(1);
     if (!segment) return;
     shader.initRaySegment(*segment, ray, false);
-    segment->flags.set(SegmentFlag::shading, wantsColourOf(shader));
-    segment->flags.set(SegmentFlag::marchOnly, purpose == RayPurpose::sampledColour);
+    segment->flags.set(SegmentFlag::shading, wantsColorOf(shader));
+    segment->flags.set(SegmentFlag::marchOnly, purpose == RayPurpose::sampledColor);
     ++count;
     farthest = std::max(farthest, ray.tMax);
 
@@ -145,7 +145,7 @@ void SegmentBuilder::appendSegment(VolumeShader& shader, const GridRay& ray) {
     segment->next = std::exchange(head, segment);
 }
 
-bool SegmentBuilder::wantsColourOf(const VolumeShader& shader) const {
+bool SegmentBuilder::wantsColorOf(const VolumeShader& shader) const {
     if (purpose == RayPurpose::shadow) return false;
     const Flags<RayState> state = illuminator.rayState;
     if (!state.has(RayState::globalIllumination) || state.has(RayState::ignoresGiLimits)) return true;

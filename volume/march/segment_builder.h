@@ -5,7 +5,7 @@
 #include "volume/volume_shader.h"
 
 /// What is asked of an atmospheric ray.
-enum class RayPurpose { shadow, colour, sampledColour };
+enum class RayPurpose { shadow, color, sampledColor };
 
 /// Cuts one world ray into a segment for each stretch of a volume that it crosses. The segments live as long
 /// as the builder. Those for which memory runs out are left out.
@@ -31,7 +31,7 @@ private:
     /// Appends what the ray's interval has of the stretch from `start` to `end`.
     void appendStretch(VolumeShader& shader, GridRay ray, float start, float end);
     void appendSegment(VolumeShader& shader, const GridRay& ray);
-    bool wantsColourOf(const VolumeShader& shader) const;
+    bool wantsColorOf(const VolumeShader& shader) const;
     void linkByEntry(RaySegment& segment);
 
     const RayPurpose purpose;

@@ -145,5 +145,6 @@ bool VolumeShader::perturbNormal(const Vector& gridPoint, Vector& normal, float 
     const Vector across = gradient - normal * dot(normal, gradient);
     const Vector before = normal;
     normal = normalize(normal + across * (scale * params.hhFactor));
-    return lengthSqr(normal - before) > 1e-6f;
+    constexpr float leastChangeSqr = 1e-6f;
+    return lengthSqr(normal - before) > leastChangeSqr;
 }

@@ -31,7 +31,7 @@ public:
         if (display.aborted()) return PassResult::stopped;
 
         splitRange(res.cellCount());
-        runEach(nullptr, [this](Job& job) { normalise(job.begin, job.end); });
+        runEach(nullptr, [this](Job& job) { normalizeOffsets(job.begin, job.end); });
         return PassResult::done;
     }
 
@@ -88,7 +88,7 @@ private:
         splatColorWeighted(offsets.data(), res, point, toColor(offset), weights.data());
     }
 
-    void normalise(int64_t begin, int64_t end) {
+    void normalizeOffsets(int64_t begin, int64_t end) {
         constexpr float leastWeight = 0.001f;
         for (int64_t cell = begin; cell < end; ++cell)
             offsets[cell] = weights[cell] > leastWeight ? offsets[cell] / weights[cell] : Color{};

@@ -50,7 +50,7 @@ public:
     explicit TransparencyTest(const VolumeShader& shader)
         : shader(shader), mask(shader.params.channelMask), smokeExtinction(shader.opacityExtinctionTable),
           fireExtinction(shader.emissionExtinctionTable), fireColor(shader.emissionColorTable) {
-        if (shader.flags.has(ShaderFlag::diffuse) || shader.showsFireAs(FireOpacityMode::smoke))
+        if (shader.showsSmoke())
             mask.set(SampleFlag::opacity);
     }
 
@@ -96,13 +96,13 @@ private:
         if (!channel.present || !mask.hasAny(maskOf(slot))) return {};
 
         const GridChannelData<float>& grid = *channel.data;
-        const bool isCentred = shader.params.sampler == SamplerKind::bSpline;
+        const bool isCentered = shader.params.sampler == SamplerKind::bSpline;
         if (!grid.isVdb) {
-            const Vec3i low = isCentred ? maxEach(cell - Vec3i(1), Vec3i(0)) : cell;
+            const Vec3i low = isCentered ? maxEach(cell - Vec3i(1), Vec3i(0)) : cell;
             return denseRange(grid, low, minEach(cell + Vec3i(1), grid.res - Vec3i(1)));
         }
         ValueRange range{unsetMin<float>, unsetMax<float>};
-        const auto widen = isCentred ? MinMaxVDBcube3x3 : MinMaxVDBcube2x2;
+        const auto widen = isCentered ? MinMaxVDBcube3x3 : MinMaxVDBcube2x2;
         widen(grid.vdbGrid, grid.vdbIndex, cell.data(), &range.min, &range.max);
         return range;
     }

@@ -26,6 +26,8 @@ struct Transform {
     constexpr Vector transformNormal(const Vector& n) const {
         return cross(axis[1], axis[2]) * n.x + cross(axis[2], axis[0]) * n.y + cross(axis[0], axis[1]) * n.z;
     }
+    /// The lengths of the three axes, added up.
+    float axisLengthSum() const { return length(axis[0]) + length(axis[1]) + length(axis[2]); }
     /// The box around the eight mapped corners.
     Box transformBox(const Box& box) const;
 

@@ -141,7 +141,7 @@ ShadedRay Shade(const SegmentBuilder& segments, Illuminator& illuminator, float 
             return true;
         const Color weight = transmittance * giWeight(segment, illuminator);
         correctForAbsorption(segment, illuminator);
-        result.colour += segment.stepColour * weight;
+        result.color += segment.stepColour * weight;
         illuminator.addLightingResult(weight);
         channels.add(segment, transmittance);
 
@@ -173,7 +173,7 @@ ShadedRay ShadeSampled(const SegmentBuilder& segments, Illuminator& illuminator,
         illuminator.throughput = transmittance *= transparencyOf(segment.stepOpacity);
         if (passesNextLevel()) shadeAsStop(segment, illuminator, time);
         for (; passesNextLevel(); ++taken) {
-            result.colour += segment.stepColour;
+            result.color += segment.stepColour;
             illuminator.addLightingResult(Color(1.0f));
             channels.add(segment, Color(1.0f));
         }
@@ -181,7 +181,7 @@ ShadedRay ShadeSampled(const SegmentBuilder& segments, Illuminator& illuminator,
     });
 
     result.opacity = Color(static_cast<float>(taken) * weight);
-    result.colour *= weight;
+    result.color *= weight;
     if (taken > 0) illuminator.scaleResults(weight);
     channels.deliver(result.opacity, weight);
     return result;
