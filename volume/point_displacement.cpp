@@ -35,7 +35,8 @@ std::array<Vector, 3> surfacePointJacobian(const VolumeShader& shader, const Vec
     for (const CellCorner& corner : CellCorners(res, getCellWeights(res, p))) {
         for (int axis = 0; axis < 3; ++axis) {
             if (corner.cell[axis] + 1 < res[axis])
-                columns[axis] += (points[corner.index + strideOf(res, axis)] - points[corner.index]) * corner.weight;
+                columns[axis] +=
+                    (points[corner.index + strideOf(res, axis)] - points[corner.index]) * corner.weight;
         }
     }
     return columns;

@@ -28,8 +28,8 @@ void readSlots(const VolumeShader& shader, const Vector& gridPoint, SampleMask m
 }
 
 /// Where a sample is read, once it has been displaced and shifted for motion blur.
-[[gnu::noinline]] Vector movedPoint(const VolumeShader& shader, Vector point, SampleMask mask, PointDisplacement* dispOut,
-                  float time) {
+[[gnu::noinline]] Vector movedPoint(const VolumeShader& shader, Vector point, SampleMask mask,
+                                    PointDisplacement* dispOut, float time) {
     if (shader.flags.has(ShaderFlag::displacement) && !mask.has(SampleFlag::noDisplacement)) {
         const PointDisplacement displacement = shader.getPointDisplacement(point, time);
         if (dispOut) *dispOut = displacement;

@@ -55,7 +55,8 @@ private:
         test::Lamp lamp;
         Color color{}, opacity{};
         for (const int samples : {0, 3}) {
-            shadeAtmosphericRay(nullptr, from, to, &color, opacity, lamp, time, volumes, false, 1.0f, samples);
+            shadeAtmosphericRay(nullptr, from, to, &color, opacity, lamp, time, volumes, false, 1.0f,
+                                samples);
             seen.insert(seen.end(), {color, opacity});
         }
         lamp.leftVolume = this;

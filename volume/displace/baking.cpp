@@ -53,8 +53,9 @@ PassResult bakeDisplacedChannels(VolumeShader& shader, TextureMap level) {
     const bool hasRoom =
         std::ranges::all_of(baked, [&](GridChannelProxy<float>& grid) { return grid.allocate(res); });
     if (hasRoom) {
-        forEachCellInParallel("MTBakeDisplacement", res,
-                              [&](int64_t index, const Vec3i& cell) { bakeCell(shader, level, index, cell); });
+        forEachCellInParallel("MTBakeDisplacement", res, [&](int64_t index, const Vec3i& cell) {
+            bakeCell(shader, level, index, cell);
+        });
         for (int slot = 0; slot < remappedSlotCount; ++slot)
             shader.setChannel(nullptr, static_cast<ChannelSlot>(slot), baked[slot]);
     }

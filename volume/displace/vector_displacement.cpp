@@ -58,8 +58,10 @@ PassResult calcVectorDisplacement(VolumeShader& shader, TextureMap level) {
         return PassResult::outOfMemory;
 
     splatOrigins(shader, level, misses);
-    forEachCellInParallel("MTFillVectorDisplacement", shader.resolution, [&](int64_t index, const Vec3i& cell) {
-        if (misses[index] == unreached) shader.displacementOffsets[index] = borrowOrigin(shader, misses, cell);
-    });
+    forEachCellInParallel("MTFillVectorDisplacement", shader.resolution,
+                          [&](int64_t index, const Vec3i& cell) {
+                              if (misses[index] == unreached)
+                                  shader.displacementOffsets[index] = borrowOrigin(shader, misses, cell);
+                          });
     return PassResult::done;
 }

@@ -66,7 +66,8 @@ private:
 [[nodiscard]] bool findSources(const VolumeShader& shader, const ReducedGrid& reduced, float multiplier,
                                int threads, std::span<Color> cells, SourceList& sources) {
     constexpr float sourceScale = 0.41011214f;
-    downsampleEmission(shader, reduced, cells, shader.params.selfIllumMapMinPow, multiplier, threads, nullptr);
+    downsampleEmission(shader, reduced, cells, shader.params.selfIllumMapMinPow, multiplier, threads,
+                       nullptr);
     for (int64_t cell = 0; cell < std::ssize(cells); ++cell) {
         const Color color = std::exchange(cells[cell], Color{});
         if (color.sum() > 0.0f && !sources.append({reduced.res.cellAt(cell), color * sourceScale}))
@@ -103,14 +104,14 @@ PassResult buildMap(VolumeShader& shader, const ReducedGrid& reduced, float mult
                     GridChannelProxy<Color>& map) {
     if (reduced.res.cellCount() == 0) return PassResult::skipped;
     SourceList sources;
-    if (!map.allocate(reduced.res) || !findSources(shader, reduced, multiplier, threads, map.data->cells, sources))
+    if (!map.allocate(reduced.res) ||
+        !findSources(shader, reduced, multiplier, threads, map.data->cells, sources))
         return PassResult::outOfMemory;
     if (sources.empty()) return PassResult::skipped;
 
     const ProgressScope progress(shader, describeSources(sources.count()).data());
     LightMedium medium;
-    if (!buildMedium(shader, reduced, threads, medium))
-        return PassResult::outOfMemory;
+    if (!buildMedium(shader, reduced, threads, medium)) return PassResult::outOfMemory;
     if (medium.box.isEmpty()) return progress.aborted() ? PassResult::stopped : PassResult::done;
 
     const VolumeShaderParams& params = shader.params;

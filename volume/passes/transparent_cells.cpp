@@ -50,8 +50,7 @@ public:
     explicit TransparencyTest(const VolumeShader& shader)
         : shader(shader), mask(shader.params.channelMask), smokeExtinction(shader.opacityExtinctionTable),
           fireExtinction(shader.emissionExtinctionTable), fireColor(shader.emissionColorTable) {
-        if (shader.showsSmoke())
-            mask.set(SampleFlag::opacity);
+        if (shader.showsSmoke()) mask.set(SampleFlag::opacity);
     }
 
     bool hasChannels() const { return mask.any(); }
