@@ -89,11 +89,13 @@ void WriteVDBvoxel(void* grid, int index, int64_t cell, float value) {
     attempt([&] { gridOf(grid, index).write(cell, value); });
 }
 
-float SumVDBcube2x2(void* grid, int index, const int base[3], const float weights[8]) {
+// The sums are flattened, because a ray calls one at every step.
+[[gnu::flatten]] float SumVDBcube2x2(void* grid, int index, const int base[3], const float weights[8]) {
     return sumWeighted(readCube<2>(grid, index, base), weights);
 }
 
-float SumVDBcube3x3(void* grid, int index, const int centre[3], const float weights[27], float) {
+[[gnu::flatten]] float SumVDBcube3x3(void* grid, int index, const int centre[3], const float weights[27],
+                                     float) {
     return sumWeighted(readCube<3>(grid, index, centre), weights);
 }
 

@@ -64,7 +64,7 @@ FloatGrid::Ptr sumWeighted(const std::array<FloatGrid::Ptr, 3>& grids, const ope
     }
 
     // What remains a tile in the union has one value in each grid that counts.
-    const LocalAccessor<const FloatTree> x(grids[0]->tree()), y(grids[1]->tree()), z(grids[2]->tree());
+    const FloatGrid::ConstUnsafeAccessor x(grids[0]->tree()), y(grids[1]->tree()), z(grids[2]->tree());
     for (auto value = sum->beginValueOn(); value; ++value) {
         const openvdb::Coord voxel = value.getCoord();
         value.setValue(weigh(x.getValue(voxel), y.getValue(voxel), z.getValue(voxel)));

@@ -23,10 +23,6 @@ typename GridOf<Value>::Ptr newGrid(const Value& background, const openvdb::math
     return grid;
 }
 
-/// An accessor that its tree does not know of, and that is therefore cheap to make on any thread.
-template <typename Tree>
-using LocalAccessor = openvdb::tree::ValueAccessor<Tree, /*IsSafe=*/false>;
-
 /// 1 for a grid of floats or doubles, 3 for one of vectors, and 0 for any other.
 int countComponents(const openvdb::GridBase& grid);
 

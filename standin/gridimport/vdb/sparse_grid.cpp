@@ -13,6 +13,10 @@ SparseGrid::~SparseGrid() {
     serially([this] { grid.reset(); });
 }
 
+float SparseGrid::readClamped(const Vec3i& cell) const {
+    return tree.getValue(voxelOf(minEach(maxEach(cell, Vec3i(0)), resolution - Vec3i(1))));
+}
+
 void SparseGrid::write(int64_t index, float value) {
     const openvdb::Coord voxel = voxelOf(resolution.cellAt(index));
     // Smoothing may rewrite every cell, which must not fill the empty space with leaves.

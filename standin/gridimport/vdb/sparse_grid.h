@@ -37,6 +37,7 @@ public:
     void write(int64_t index, float value);
 
     /// The `size`^3 cells from `first` on, x fastest. Those past an edge read as the edge's cell.
+    /// It descends the tree once for the whole cube, and keeps nothing between calls.
     template <int size>
     std::array<float, size * size * size> readCube(const Vec3i& first) const;
 
@@ -47,10 +48,15 @@ public:
     Walk startWalk(size_t jobIndex);
 
 private:
+    /// The kind of node that holds leaves.
+    using Twig = FloatTree::RootNodeType::ChildNodeType::ChildNodeType;
+
     openvdb::Coord voxelOf(const Vec3i& cell) const { return origin.offsetBy(cell.x, cell.y, cell.z); }
 
-    template <int size>
-    const Leaf* findLeafAround(const Vec3i& first) const;
+    const Twig* findTwig(const openvdb::Coord& voxel) const {
+        return tree.root().probeConstNode<Twig>(voxel);
+    }
+    [[gnu::noinline]] float readClamped(const Vec3i& cell) const;
 
     FloatGrid::Ptr grid;
     FloatTree& tree;
@@ -69,17 +75,6 @@ struct GridHandle {
     std::atomic<int> heldCount = 0;
 };
 
-/// The leaf that holds the whole cube, if there is one and no edge is in the way.
-template <int size>
-const SparseGrid::Leaf* SparseGrid::findLeafAround(const Vec3i& first) const {
-    const openvdb::Coord voxel = voxelOf(first);
-    for (int axis = 0; axis < 3; ++axis) {
-        if (first[axis] < 0 || first[axis] > resolution[axis] - size) return nullptr;
-        if ((voxel[axis] & (Leaf::DIM - 1)) > Leaf::DIM - size) return nullptr;
-    }
-    return tree.probeConstLeaf(voxel);
-}
-
 template <int size>
 std::array<float, size * size * size> SparseGrid::readCube(const Vec3i& first) const {
     const auto gather = [](auto valueAt) {
@@ -88,16 +83,22 @@ std::array<float, size * size * size> SparseGrid::readCube(const Vec3i& first) c
         for (int tap = 0; tap < size * size * size; ++tap) values[tap] = valueAt(Vec3i(size).cellAt(tap));
         return values;
     };
-    if (const Leaf* leaf = findLeafAround<size>(first)) {
-        const float* corner = leaf->buffer().data() + Leaf::coordToOffset(voxelOf(first));
-        return gather([&](const Vec3i& step) {
-            return corner[Leaf::coordToOffset({step.x, step.y, step.z})];
-        });
-    }
-    const LocalAccessor<const FloatTree> voxels(tree);
-    return gather([&](const Vec3i& step) {
-        return voxels.getValue(voxelOf(minEach(maxEach(first + step, Vec3i(0)), resolution - Vec3i(1))));
-    });
+    const Vec3i last = first + Vec3i(size - 1);
+    const openvdb::Coord low = voxelOf(first), high = voxelOf(last);
+    // The bits in which the corners differ tell the smallest node that holds them both.
+    const auto differing =
+        static_cast<uint32_t>((low.x() ^ high.x()) | (low.y() ^ high.y()) | (low.z() ^ high.z()));
+    const bool isInTwig = resolution.holds(first) && resolution.holds(last) && differing < Twig::DIM;
+    const Twig* twig = isInTwig ? findTwig(low) : nullptr;
+    if (!twig) return gather([&](const Vec3i& step) { return readClamped(first + step); });
+
+    const Leaf* leaf = differing < Leaf::DIM ? twig->probeConstLeaf(low) : nullptr;
+    if (!leaf)
+        return gather(
+            [&](const Vec3i& step) { return twig->getValue(low.offsetBy(step.x, step.y, step.z)); });
+
+    const float* corner = leaf->buffer().data() + Leaf::coordToOffset(low);
+    return gather([&](const Vec3i& step) { return corner[Leaf::coordToOffset({step.x, step.y, step.z})]; });
 }
 
 } // namespace standin::vdb
