@@ -3,8 +3,8 @@
 #include "foundation/zorutils/temp_folder.h"
 #include "tests/3dsMax/binding_fixture.h"
 #include "tests/support/heap_faults.h"
+#include "tests/support/rendezvous.h"
 
-#include <latch>
 #include <thread>
 
 namespace {
@@ -53,12 +53,12 @@ TEST_F(LibrarySetup, WorksWhicheverAllocationFails) {
 
 TEST_F(LibrarySetup, OnlyTheFirstOfManyAbortsIsReported) {
     constexpr int threadCount = 16;
-    std::latch start(threadCount);
+    test::Rendezvous start(threadCount);
     {
         std::vector<std::jthread> threads;
         for (int i = 0; i < threadCount; ++i) {
             threads.emplace_back([&] {
-                start.arrive_and_wait();
+                start.arriveAndWait();
                 abortOnce("%s%n");
             });
         }

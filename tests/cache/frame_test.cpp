@@ -2,11 +2,11 @@
 #include "tests/support/frames.h"
 #include "tests/support/heap_faults.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/rendezvous.h"
 #include "tests/support/thread_pool.h"
 
 #include <gtest/gtest.h>
 
-#include <latch>
 #include <set>
 #include <thread>
 
@@ -211,11 +211,11 @@ TEST(FrameChannels, ThreadsShareOneDecodingOfEverything) {
     for (int round = 0; round < 10; ++round) {
         const auto frame = load(file);
         std::vector<std::set<const float*>> seen(threads);
-        std::latch start(threads);
+        test::Rendezvous start(threads);
         const auto use = [&](int thread) {
             constexpr int channels[] = {ChSpeed, ChRed, ChGreen, ChBlue, ChRGB32};
             ZorvaneFramePartSys& foam = frame->particleSystems[0];
-            start.arrive_and_wait();
+            start.arriveAndWait();
             for (int i = 0; i < 5; ++i) {
                 if (thread % 2 == 0 || i > 0) {
                     EXPECT_EQ(foam.findParticleByID(-6), 2);

@@ -5,10 +5,10 @@
 #include "tests/support/debug_capture.h"
 #include "tests/support/heap_faults.h"
 #include "tests/support/recording_progress.h"
+#include "tests/support/rendezvous.h"
 
 #include <bit>
 #include <functional>
-#include <latch>
 #include <thread>
 
 // A killed thread leaves poisoned frames behind, which the address sanitizer would trip over itself while
@@ -86,9 +86,9 @@ TEST(ThreadManager, RunsEveryIndexAtOnceAndReusesItsWorkers) {
     std::vector<uint32_t> firstIds;
     for (int round = 0; round < 20; ++round) {
         std::vector<uint32_t> ids(12);
-        std::latch together(12);
+        test::Rendezvous together(12);
         Procedure procedure([&](auto&, auto&, int index) {
-            together.arrive_and_wait();
+            together.arriveAndWait();
             EXPECT_EQ(manager->getThreadIndex(), index);
             ids[size_t(index)] = os::currentThreadId();
         });
