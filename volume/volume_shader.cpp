@@ -75,7 +75,7 @@ void VolumeShader::releaseVolumeShaderInternal() {
     emissionExtinctionTable = opacityExtinctionTable = nullptr;
     cutterTree = nullptr;
     renderId = -1;
-    boundRenderCore = boundShadeData = volumeIdentity = nullptr;
+    volumeIdentity = nullptr;
     outOfMemory = false;
 }
 

@@ -201,9 +201,7 @@ public:
 
     Color idColor{};
     int32_t renderId = -1;
-    /// Carried for the renderer binding and the host binding; null after a release.
-    void* boundRenderCore = nullptr;
-    void* boundShadeData = nullptr;
+    /// The renderer's medium of the node's material, for the renderer binding; null after a release.
     void* volumeIdentity = nullptr;
 
     Transform worldToGridOpen, worldToGridClose;

@@ -78,7 +78,6 @@ void VolumeShaderRuxoMax::applyGIProperties(INode* node) {
 
 void VolumeShaderRuxoMax::setupThreadBlocks(bool withBlocks) {
     instanceShadeData = renderInstance.get();
-    boundShadeData = instanceShadeData;
     if (!withBlocks) return;
     renderCore = RuxUtils::activeRenderer();
     const RuxUtils::SequenceData* sequence = renderCore ? renderCore->getSequenceData() : nullptr;

@@ -63,6 +63,8 @@ using VolumeShaderBBoxIntersectEntry = VolumeOnRay;
 /// it (render/volume/tree).
 struct QNDTree {
     struct Node;
+    struct Query;
+    class Collector;
 
     /// An inner node, or a run of `primitives`.
     class NodeRef {
@@ -74,9 +76,8 @@ struct QNDTree {
 
         bool isEmpty() const { return bits <= leafBit; }
         bool isLeaf() const { return bits & leafBit; }
-        const Node& node() const {
-            return *reinterpret_cast<const Node*>(bits);
-        } // NOLINT(performance-no-int-to-ptr)
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
+        const Node& node() const { return *reinterpret_cast<const Node*>(bits); }
         int32_t first() const { return int32_t(uint32_t(bits) >> 1); }
         int32_t count() const { return int32_t(bits >> 32); }
 

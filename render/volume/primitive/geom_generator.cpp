@@ -16,27 +16,31 @@ Vector isosurfaceNormal(const VolumeShader& shader, const RayData& data, float t
     return gridToWorld.determinant() < 0.0f ? -normal : normal;
 }
 
-} // namespace
+/// In world space, of any length. `data` is null when nothing is stored for the ray.
+Vector normalAt(const VolumeShader& shader, const RayData* data, const RSRay& ray) {
+    if (shader.flags.has(ShaderFlag::isosurface))
+        return data ? isosurfaceNormal(shader, *data, ray.context->time) : Vector{};
 
-void RuxGeomGenerator::fillHitRecord(const RSRay& ray, HitRecord& record) {
-    record = owner.hitRecordAt(ray.pointAt(ray.hitDistance), normalizeOrX(normalAt(ray)));
-    record.primitive = ray.hitPrimitive;
-    record.distance = ray.hitDistance;
-    record.time = ray.context->time;
-    record.slot = ray.context->slot;
-}
-
-Vector RuxGeomGenerator::normalAt(const RSRay& ray) {
-    const RayDataCacheEntry* entry = owner.rayDataTables.find(*ray.context);
-    if (owner.flags.has(ShaderFlag::isosurface))
-        return entry ? isosurfaceNormal(owner, entry->data, ray.context->time) : Vector{};
-
-    if (entry && entry->data.illuminator.wants(OutputChannel::normal)) {
-        const Color& stored = entry->data.illuminator.channelValue[OutputChannel::normal];
+    if (data && data->illuminator.wants(OutputChannel::normal)) {
+        const Color& stored = data->illuminator.channelValue[OutputChannel::normal];
         const Vector normal(stored.r, stored.g, stored.b);
         if (length(normal) > 1e-8f) return normal;
     }
     return -ray.direction;
+}
+
+} // namespace
+
+void RuxGeomGenerator::fillHitRecord(const RSRay& ray, HitRecord& record) {
+    RayDataCacheEntry* entry = owner.rayDataTables.find(*ray.context);
+    RayData* data = entry ? &entry->data : nullptr;
+    if (data) data->layerTaken = true;
+
+    record = owner.hitRecordAt(ray.pointAt(ray.hitDistance), normalizeOrX(normalAt(owner, data, ray)));
+    record.primitive = ray.hitPrimitive;
+    record.distance = ray.hitDistance;
+    record.time = ray.context->time;
+    record.slot = ray.context->slot;
 }
 
 Shadeable* RuxGeomGenerator::getShadeable() {

@@ -26,8 +26,5 @@ public:
     RuxUtils::RuxoShadeData* ownerData = nullptr;
 
 private:
-    /// In world space, of any length.
-    Vector normalAt(const RuxUtils::RSRay& ray);
-
     VolumeShaderRuxo& owner;
 };

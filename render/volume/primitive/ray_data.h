@@ -10,6 +10,8 @@ struct RayData : RaySegment {
     float boxExit = 0.0f;
     /// The march has reached `boxExit` and has no layer left.
     bool exhausted = false;
+    /// The renderer has made the current layer the ray's hit.
+    bool layerTaken = false;
 
     /// In isosurface mode: the crossing that the ray is looking for, and the step of the search.
     Crossings side = Crossings::either;

@@ -24,6 +24,7 @@ private:
         return volume.params.rendStep * surfaceClearance * data.invLength;
     }
 
+    bool isStillToCome(const RayData& data) const;
     const RayData* findBentParent() const;
     bool trimShortPiece(RayData& data) const;
     void bindIlluminator(RayData& data) const;
@@ -64,15 +65,14 @@ bool LayerSearch::start() {
 bool LayerSearch::resume(RayData& data) {
     data.illuminator.resume(context);
     if (data.exhausted) return false;
-    // The layer found last time is still to come when another primitive's hit lay before it.
-    if (data.t() > ray.mint) return data.t() <= limit && report(data);
+    if (isStillToCome(data)) return data.t() <= limit && report(data);
     if (data.t() >= data.boxExit) return false;
 
     const RaySegment atLastLayer = data;
     const float end = std::min(limit - clearance(data), data.boxExit);
     if (end > data.tEnd()) data.flags.clear(SegmentFlag::finished);
     data.tEnd() = end;
-    ++data.illuminator.sampleIndex;
+    data.illuminator.advanceSampleIndex();
     data.illuminator.clearLayer();
 
     if (marchToLayer(data, false)) {
@@ -84,6 +84,12 @@ bool LayerSearch::resume(RayData& data) {
     else
         data.exhausted = true;
     return false;
+}
+
+/// Whether the renderer took another primitive's hit in place of the layer found last time. That hit may lie
+/// at the same distance: volumes with equal steps have the same layers on a ray that starts inside them.
+bool LayerSearch::isStillToCome(const RayData& data) const {
+    return data.t() > ray.mint || (data.t() == ray.mint && !data.layerTaken);
 }
 
 /// In heat haze each step is a ray of its own, which carries on its parent's jitter and stochastic state.
@@ -119,15 +125,21 @@ bool LayerSearch::marchToLayer(RayData& data, bool first) const {
         const bool found = volume.marchRay(data, data.illuminator, context.time, first, nullptr);
         const bool shows =
             data.stepOpacity.sum() >= 1e-6f || (data.isShading() && data.stepColour.sum() >= 1e-6f);
-        if (found && (shows || needsEveryStep)) return true;
+        if (found && (shows || needsEveryStep)) {
+            data.layerTaken = false;
+            return true;
+        }
         if (data.isFinished() || !(found || data.t() > before)) return false;
         data.illuminator.clearLayer();
     }
 }
 
 bool LayerSearch::report(RayData& data) const {
+    // A layer on the surface that ended the march would take that surface's place, and let the ray through.
+    if (data.t() >= ray.hitDistance) data.t() = ray.hitDistance - clearance(data);
     // The last layer is pulled back from the end, but never to where the ray has already been.
     data.t() = std::max(data.t(), ray.mint);
+    if (data.t() >= ray.hitDistance) return false;
     ray.hitDistance = data.t();
     return true;
 }

@@ -12,15 +12,15 @@ void sortEntriesByNear(Entries entries) {
     quicksortBy(entries, [](const VolumeOnRay& entry) { return entry.ray.tMin; });
 }
 
-bool searchWholeRay(QNDTree& tree, TreeQuery& query) {
+bool searchWholeRay(QNDTree& tree, QNDTree::Query& query) {
     return runQuery(tree, query, query.collector->tMin, query.collector->tMax) != QueryResult::outOfMemory;
 }
 
 /// Windows grow while they leave room in the buffer, and shrink and start again when they fill it.
-bool searchByWindows(QNDTree& tree, TreeQuery& query) {
+bool searchByWindows(QNDTree& tree, QNDTree::Query& query) {
     constexpr float firstShare = 1.0f / 16.0f, growth = 2.01f, shortestWindow = 1e-6f;
 
-    Collector& collector = *query.collector;
+    QNDTree::Collector& collector = *query.collector;
     query.mint = collector.tMin;
     query.maxt = std::min(collector.tMax, largeFloat);
     const auto [entry, exit] = query.passageThrough(tree.builtBounds);
@@ -49,15 +49,15 @@ bool searchByWindows(QNDTree& tree, TreeQuery& query) {
 }
 
 /// `search` fills the query's collector, and returns false when memory ran out.
-Entries collect(QNDTree& tree, TreeQuery query, float tMin, float tMax,
-                bool (*search)(QNDTree&, TreeQuery&)) {
+Entries collect(QNDTree& tree, QNDTree::Query query, float tMin, float tMax,
+                bool (*search)(QNDTree&, QNDTree::Query&)) {
     if (!ensureBuilt(tree) || (tree.failed && !tree.preallocate)) return {};
     if (!ensureThreadBuffers(tree, query.thread)) {
         tree.failed = true;
         return {};
     }
 
-    Collector collector(tree.results[query.thread], tree.visitedBits[query.thread].data(), tMin, tMax);
+    QNDTree::Collector collector(tree.results[query.thread], tree.visitedBits[query.thread].data(), tMin, tMax);
     query.collector = &collector;
     const Entries found = search(tree, query) ? collector.entries() : Entries();
     collector.rollBack(0);
@@ -83,7 +83,7 @@ std::span<const VolumeOnRay> QNDVolumeFinder::findVolumesOnRayLarge(const Vector
 
 bool QNDVolumeFinder::queryRay(const Vector& origin, const Vector& direction, float tMin, float tMax,
                                int threadIndex) {
-    TreeQuery query(origin, direction, threadIndex);
+    QNDTree::Query query(origin, direction, threadIndex);
     query.anyHit = true;
     return ensureBuilt(tree) && runQuery(tree, query, tMin, tMax) == QueryResult::hit;
 }

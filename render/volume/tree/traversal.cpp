@@ -5,13 +5,13 @@
 using NodeRef = QNDTree::NodeRef;
 using StackEntry = QNDTree::StackEntry;
 
-TreeQuery::TreeQuery(const Vector& from, const Vector& along, int thread)
+QNDTree::Query::Query(const Vector& from, const Vector& along, int thread)
     : inverseDirection(clampedInverse(along)), thread(std::max(thread, 0)) {
     origin = from;
     direction = along;
 }
 
-TreeQuery::Passage TreeQuery::passageThrough(const Box& box) const {
+QNDTree::Query::Passage QNDTree::Query::passageThrough(const Box& box) const {
     Passage passage = {mint, maxt};
     for (int axis = 0; axis < 3; ++axis) {
         float entry = (box.pmin[axis] - origin[axis]) * inverseDirection[axis];
@@ -36,7 +36,7 @@ bool loadOwner(PrimitiveOwnerManager* manager, int32_t thread, PrimitiveRecord& 
 
 class Traversal {
 public:
-    Traversal(QNDTree& tree, TreeQuery& query, StackEntry* stack)
+    Traversal(QNDTree& tree, QNDTree::Query& query, StackEntry* stack)
         : tree(tree), query(query), bottom(stack), top(stack) {}
 
     /// Returns whether anything was hit.
@@ -52,7 +52,7 @@ public:
 
 private:
     NodeRef descend(const QNDTree::Node& node) {
-        const TreeQuery::Passage passages[2] = {query.passageThrough(node.boxes[0]),
+        const QNDTree::Query::Passage passages[2] = {query.passageThrough(node.boxes[0]),
                                                 query.passageThrough(node.boxes[1])};
         if (!passages[0].exists()) return passages[1].exists() ? node.children[1] : pop();
         if (!passages[1].exists()) return node.children[0];
@@ -93,7 +93,7 @@ private:
     }
 
     QNDTree& tree;
-    TreeQuery& query;
+    QNDTree::Query& query;
     StackEntry* const bottom;
     StackEntry* top;
     bool hit = false;
@@ -109,7 +109,7 @@ StackEntry* stackOf(QNDTree& tree, int32_t thread) {
     return stack;
 }
 
-void holdOwnerOfHit(PrimitiveOwnerManager& manager, TreeQuery& query, bool hit) {
+void holdOwnerOfHit(PrimitiveOwnerManager& manager, QNDTree::Query& query, bool hit) {
     if (query.heldOwner) manager.unhold(query.thread, *std::exchange(query.heldOwner, nullptr));
     auto* owner =
         hit && query.hitPrimitive ? static_cast<PrimitiveOwner*>(query.hitPrimitive->generator) : nullptr;
@@ -120,7 +120,7 @@ void holdOwnerOfHit(PrimitiveOwnerManager& manager, TreeQuery& query, bool hit) 
 
 } // namespace
 
-QueryResult runQuery(QNDTree& tree, TreeQuery& query, float tMin, float tMax) {
+QueryResult runQuery(QNDTree& tree, QNDTree::Query& query, float tMin, float tMax) {
     if (tree.root.isEmpty()) return QueryResult::miss;
     query.mint = tMin;
     query.maxt = query.hitDistance = std::min(tMax, largeFloat);

@@ -3,7 +3,7 @@
 #include "platform/simulator/qnd_tree.h"
 
 /// Gathers the volumes that one query meets, each once, in its thread's buffers.
-class Collector {
+class QNDTree::Collector {
 public:
     Collector(std::span<VolumeShaderBBoxIntersectEntry> buffer, uint64_t* visitedBits, float tMin, float tMax)
         : tMin(tMin), tMax(tMax), buffer(buffer), visitedBits(visitedBits) {}
@@ -37,8 +37,8 @@ private:
 };
 
 /// A world ray on its way through the tree.
-struct TreeQuery : RuxUtils::RSRay {
-    TreeQuery(const Vector& from, const Vector& along, int thread);
+struct QNDTree::Query : RuxUtils::RSRay {
+    Query(const Vector& from, const Vector& along, int thread);
 
     /// Where the range from `mint` to `maxt` enters `box`, and where it leaves it.
     struct Passage {
@@ -68,4 +68,4 @@ enum class QueryResult { miss, hit, outOfMemory };
 
 /// Tests the primitives of a built tree that lie along the query between `tMin` and `tMax`, nearer ones
 /// first.
-QueryResult runQuery(QNDTree& tree, TreeQuery& query, float tMin, float tMax);
+QueryResult runQuery(QNDTree& tree, QNDTree::Query& query, float tMin, float tMax);

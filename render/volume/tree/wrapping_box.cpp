@@ -9,14 +9,14 @@ VolumeShaderWrappingBox::VolumeShaderWrappingBox(VolumeShader& shader, const Box
     : shader(shader), worldBox(worldBox), worldToGrid(shader.getTransformAtTime(0.0f)) {}
 
 HitKind VolumeShaderWrappingBox::intersect(RuxUtils::RSRay& ray) {
-    auto& query = static_cast<TreeQuery&>(ray);
+    auto& query = static_cast<QNDTree::Query&>(ray);
     const auto clippedRay = [&](float from, float to) {
         GridRay inGrid(worldToGrid, query.origin, query.direction, from, to);
         inGrid.clipTo(shader.gridBox);
         return inGrid;
     };
 
-    if (Collector* collector = query.collector) {
+    if (QNDTree::Collector* collector = query.collector) {
         if (!collector->isFull()) {
             if (collector->holds(number)) return HitKind::none;
             const GridRay inGrid = clippedRay(collector->tMin, collector->tMax);

@@ -7,7 +7,7 @@ class VolumeShaderWrappingBox final : public TreePrimitive {
 public:
     VolumeShaderWrappingBox(VolumeShader& shader, const Box& worldBox);
 
-    /// `ray` is a `TreeQuery`. A collecting query gains an entry and goes on; any other gets a hit when it
+    /// `ray` is a `QNDTree::Query`. A collecting query gains an entry and goes on; any other gets a hit when it
     /// crosses the volume's grid box.
     RuxUtils::HitKind intersect(RuxUtils::RSRay& ray) override;
     void getBBox(Box& box) override { box = worldBox; }

@@ -1,3 +1,4 @@
+#include "cache/frame/frame_data.h"
 #include "render/volume/lighting/light_cache_ruxo.h"
 #include "tests/support/heap_faults.h"
 #include "tests/support/log_capture.h"
@@ -219,6 +220,32 @@ TEST_F(VolumeLighting, SecondaryRaysReflectAndRefract) {
     }
 }
 
+TEST_F(VolumeLighting, AReflectionMapIsLookedUpInTheLiquidsGrid) {
+    struct Mapped : VolumeShaderRuxo {
+        AColor SampleTexture(TextureMap, const Vector& uvw, const Vector& point) const override {
+            return {Color(uvw.z, point.x, 1.0f), 1.0f};
+        }
+    } foam;
+    smoke.place(Transform::scaling(Vector(4.0f)));
+    smoke.leaveRenderer();
+    world.setBackground(Color(2.0f));
+    const ChildContext context = renderer.newContext(throughSmoke);
+    IlluminatorRuxo illuminator(*context, IlluminatorRuxo::Merging::onIlluminate);
+    illuminator.setVolumeShader(&foam);
+
+    ZorvaneFrameData frame;
+    const SecondaryRays rays{.reflectionWeight = 0.25f,
+                             .point = {8, 0, 0},
+                             .reflectedDirection = {0, 0, 1},
+                             .maxBounces = 1,
+                             .useReflectionMap = true,
+                             .liquid = {&smoke, &frame}};
+    RaySegment segment;
+    SecondaryLight light;
+    ASSERT_TRUE(illuminator.traceSecondary(rays, segment, light));
+    EXPECT_TRUE(isNear(light.reflection, Color(0.25f, 2, 1) * 0.5f, 1e-6f));
+}
+
 TEST_F(VolumeLighting, ARayThatLeavesTheGlassSeesWhatLiesBeyondIt) {
     smoke.leaveRenderer();
     standin::Tint glass(Color(0.1f));
@@ -324,9 +351,16 @@ TEST(VolumeChannels, EmittedLightGoesWhereTheSettingsRouteIt) {
     EXPECT_TRUE(isNear(seen.channels[ChannelId::gi], seen.color, 1e-5f));
     EXPECT_TRUE(isNear(seen.channels[ChannelId::lightSelect], seen.color, 1e-5f));
 
+    struct Tree final : LightSelectTree {
+        void addLight(int32_t select, const Color& light) override { selects.at(select) += light; }
+        std::array<Color, 2> selects{};
+    } tree;
     const ChildContext withoutChannels = renderer.newContext(throughSmoke);
+    withoutChannels->lightSelectTree = &tree;
     renderer.sequence.rayServer->trace(*withoutChannels);
     EXPECT_TRUE(isNear(withoutChannels->lightSelects[1], seen.color, 1e-5f));
+    // The tree weighs the 32 layers itself.
+    EXPECT_TRUE(isNear(tree.selects[1], Color(0.5f, 1, 1.5f) * (32 * (1 - std::sqrt(0.9f))), 5e-3f));
 }
 
 standin::Image renderPlume(int threads, bool cached) {

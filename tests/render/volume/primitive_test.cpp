@@ -83,6 +83,35 @@ TEST_F(VolumePrimitive, OverlappingVolumesMultiplyInEitherOrder) {
     EXPECT_NEAR(transparency(), std::pow(0.9f, 24.0f), tolerance);
 }
 
+TEST_F(VolumePrimitive, LayersAtTheSameDistanceAllCount) {
+    const test::RenderedVolume twin(renderer), triplet(renderer, test::uniform(0.5f));
+    for (const standin::RayOptions& options : {standin::RayOptions{}, test::asShadow})
+        EXPECT_NEAR(std::log(transparency(options)) / std::log(0.9f), 40.0f, 0.1f);
+}
+
+TEST_F(VolumePrimitive, ALayerOnAWallDoesNotLetTheRayThrough) {
+    renderer.world.addPlane({0.5f, 0, 0}, {1, 0, 0});
+    EXPECT_EQ(transparency(), 0.0f);
+
+    // With jitter, a step that the wall cuts short ends exactly on it.
+    smoke.flags.set(ShaderFlag::jitter);
+    smoke.params.rendShadStep = 0.75f;
+    for (uint32_t sample = 0; sample < 20; ++sample)
+        EXPECT_EQ(transparency({.sampleIndex = sample, .flags = RayFlag::shadow}), 0.0f);
+}
+
+TEST_F(VolumePrimitive, HitsThatAreNotAcceptedAreClear) {
+    struct Refusing : test::RenderedVolume {
+        using RenderedVolume::RenderedVolume;
+        bool acceptsShade(RuxoContext& context, RuxoShadeData*, RuxoShadeInstance*) override {
+            return context.hit.point.x <= 4.0f;
+        }
+    };
+    smoke.leaveRenderer();
+    const Refusing front(renderer);
+    EXPECT_NEAR(transparency(), std::pow(0.9f, 4.0f), tolerance);
+}
+
 TEST_F(VolumePrimitive, AWallInsideHidesWhatIsBehindAndAPaneDoesNot) {
     smoke.setFire(FireOpacityMode::smoke, test::uniform(0.5f), Color(2.0f, 0.0f, 0.0f));
     renderer.world.addPlane({6.25f, 0, 0}, {1, 0, 0}, {.diffuse = {}, .emission = {0, 1, 0}});
@@ -100,6 +129,8 @@ TEST_F(VolumePrimitive, AKeptLayerDoesNotOverrideANearerHit) {
     const ChildContext context = renderer.newContext(throughSmoke);
     RSRay ray = context->ray;
     ASSERT_EQ(smoke.intersect(ray), HitKind::volume);
+    HitRecord first;
+    smoke.fillHitRecord(ray, first);
     ray.hitDistance = 4.25f;
     EXPECT_EQ(smoke.intersect(ray), HitKind::none);
     EXPECT_EQ(ray.hitDistance, 4.25f);
