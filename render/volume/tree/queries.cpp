@@ -57,7 +57,8 @@ Entries collect(QNDTree& tree, QNDTree::Query query, float tMin, float tMax,
         return {};
     }
 
-    QNDTree::Collector collector(tree.results[query.thread], tree.visitedBits[query.thread].data(), tMin, tMax);
+    QNDTree::Collector collector(tree.results[query.thread], tree.visitedBits[query.thread].data(), tMin,
+                                 tMax);
     query.collector = &collector;
     const Entries found = search(tree, query) ? collector.entries() : Entries();
     collector.rollBack(0);

@@ -53,7 +53,7 @@ public:
 private:
     NodeRef descend(const QNDTree::Node& node) {
         const QNDTree::Query::Passage passages[2] = {query.passageThrough(node.boxes[0]),
-                                                query.passageThrough(node.boxes[1])};
+                                                     query.passageThrough(node.boxes[1])};
         if (!passages[0].exists()) return passages[1].exists() ? node.children[1] : pop();
         if (!passages[1].exists()) return node.children[0];
         const int farther = passages[0].entry < passages[1].entry;

@@ -7,8 +7,8 @@ class VolumeShaderWrappingBox final : public TreePrimitive {
 public:
     VolumeShaderWrappingBox(VolumeShader& shader, const Box& worldBox);
 
-    /// `ray` is a `QNDTree::Query`. A collecting query gains an entry and goes on; any other gets a hit when it
-    /// crosses the volume's grid box.
+    /// `ray` is a `QNDTree::Query`. A collecting query gains an entry and goes on; any other gets a hit when
+    /// it crosses the volume's grid box.
     RuxUtils::HitKind intersect(RuxUtils::RSRay& ray) override;
     void getBBox(Box& box) override { box = worldBox; }
     bool isSplittable() override { return false; }
