@@ -61,9 +61,11 @@ Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) 
 
 void chooseLook(StagedSimulator& simulator, const Survey& found) {
     const bool hasSmoke = highest(found.smoke) > 0.0f;
-    // The densest smoke would be this deep across the whole grid.
-    constexpr float opticalDepth = 60.0f;
-    const float extinction = opticalDepth / maxComponent(found.resolution.toVector());
+    // The densest smoke and the hottest fire would be this deep across the whole grid. Most of a plume is far
+    // thinner than its source, but a single cell should still let some light in.
+    constexpr float smokeDepth = 400.0f, fireDepth = 60.0f, deepestCell = 4.0f;
+    const float cellsAcross = maxComponent(found.resolution.toVector());
+    const float extinction = std::min(smokeDepth / cellsAcross, deepestCell);
     lookLikeSmoke(simulator, Color(0.7f), hasSmoke ? extinction / highest(found.smoke) : 0.0f);
     simulator.set({{"earg", 0.0}});
 
@@ -71,7 +73,8 @@ void chooseLook(StagedSimulator& simulator, const Survey& found) {
     constexpr float coldestKelvins = 200.0f, glowingKelvins = 800.0f;
     const bool isOnlyWarm =
         found.temperature.lower > coldestKelvins && highest(found.temperature) < glowingKelvins;
-    if (found.temperature.range > 0.0f && !(hasSmoke && isOnlyWarm)) lookLikeFire(simulator, extinction);
+    if (found.temperature.range > 0.0f && !(hasSmoke && isOnlyWarm))
+        lookLikeFire(simulator, fireDepth / cellsAcross);
 }
 
 void lightAndFrame(Renderer& renderer, const Box& bounds) {
@@ -103,8 +106,9 @@ void buildCacheScene(Stage& stage, const Options& options) {
     StagedSimulator& simulator = stage.addSimulator(options.cache);
     if (getFileExtension(options.cache.c_str()) == "vdb") {
         stage.library.zorRuxoInitCacheIO(CacheIO::openVdbLibrary, nullptr, nullptr);
-        // By custom these files have y upwards.
-        simulator.set({{"usrchmap", customaryGridNames}, {"ifyz", 1.0}});
+        simulator.set({{"usrchmap", customaryGridNames}});
+        // By custom these files have y upwards. "ifyz" would turn them the other way, onto their heads.
+        simulator.node.setTransform(0, Transform::rotation({1, 0, 0}, pi / 2));
     }
     const Survey found = survey(stage, simulator, options);
     chooseLook(simulator, found);

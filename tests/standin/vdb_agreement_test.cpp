@@ -2,11 +2,10 @@
 #include "cache/loader/frame_loader.h"
 #include "foundation/os/environment.h"
 #include "grid/samplers.h"
-#include "standin/simulator/tuvo_writer.h"
-#include "tests/support/folders.h"
+#include "standin/preview/looks.h"
 #include "tests/support/grid_values.h"
-#include "tests/support/near.h"
 #include "tests/support/random.h"
+#include "tests/support/staged_render.h"
 #include "tests/support/thread_pool.h"
 #include "tests/support/vdb_file.h"
 #include "tests/support/vdb_library.h"
@@ -18,6 +17,7 @@ using namespace GridChannels;
 constexpr int threadCount = 8;
 constexpr Vec3i resolution{22, 19, 20};
 constexpr float voxelSize = 0.25f;
+constexpr const char* mapping = "1,heat;2,density;4,v;5,v;6,v;";
 constexpr int comparedChannels[] = {ChT, ChSmoke, ChSpeed, ChVelX, ChVelY, ChVelZ};
 
 /// A ball that drifts with the frame and is cut by the grid's edges, in empty space.
@@ -76,10 +76,8 @@ protected:
         const std::string tuvoPath = test::scratchPath("both_#.tuv"),
                           vdbPath = test::scratchPath("both_#.vdb");
         tuvoLoader.loadFrame({.cacheTime = ticks, .path = tuvoPath.c_str(), .blendMode = {blend}});
-        vdbLoader.loadFrame({.cacheTime = ticks,
-                             .path = vdbPath.c_str(),
-                             .mappingText = "1,heat;2,density;4,v;5,v;6,v;",
-                             .blendMode = {blend}});
+        vdbLoader.loadFrame(
+            {.cacheTime = ticks, .path = vdbPath.c_str(), .mappingText = mapping, .blendMode = {blend}});
         dense = tuvoLoader.resultFrame;
         held = vdbLoader.resultFrame;
         if (!dense || !held) throw std::runtime_error("A frame did not load.");
@@ -165,6 +163,39 @@ TEST_F(VdbAgreement, AfterBlendingInEveryMode) {
         load(ticks += 40, blend);
         ASSERT_EQ(held->resolution, resolution + Vec3i(1, 0, 0));
         expectSameFrames();
+    }
+}
+
+/// Smoke that is lit, shadows itself and has fire in it, seen whole.
+standin::Image renderFrame(standin::RenderLibrary& library, const char* cache, double road) {
+    standin::Stage stage(library, {.threads = threadCount});
+    standin::StagedSimulator& simulator = stage.addSimulator(test::scratchPath(cache));
+    standin::lookLikeSmoke(simulator, Color(0.7f), 0.5f);
+    standin::lookLikeFire(simulator, 0.02f);
+    simulator.set(
+        {{"rendMode", road}, {"usrchmap", std::string_view(cache).ends_with("vdb") ? mapping : ""}});
+    stage.renderer.world.lamps = {standin::Lamp::directional({-1, -1, 2}, Color(1.0f))};
+    stage.renderer.camera.imageWidth = stage.renderer.camera.imageHeight = 12;
+    standin::aimCamera(stage.renderer, {9, -16, 5}, {6.5f, -2, 2.75f}, 0.5f);
+
+    standin::Render render(stage);
+    EXPECT_TRUE(render.beginFrame());
+    return stage.renderer.render();
+}
+
+TEST_F(VdbAgreement, InPixels) {
+    standin::RenderLibrary renderLibrary;
+    ASSERT_TRUE(renderLibrary.zorRuxoInitCacheIO(CacheIO::openVdbLibrary, nullptr, nullptr));
+    for (const double road : {test::asAtmosphere, test::asPrimitive}) {
+        const standin::Image expected = renderFrame(renderLibrary, "both_#.tuv", road);
+        const standin::Image seen = renderFrame(renderLibrary, "both_#.vdb", road);
+        EXPECT_GT(
+            std::ranges::count_if(expected.pixels, [](const auto& pixel) { return pixel.alpha.r > 0.5f; }),
+            10);
+        for (size_t i = 0; i < expected.pixels.size(); ++i) {
+            ASSERT_TRUE(test::isNear(seen.pixels[i].color, expected.pixels[i].color, 1e-4f)) << "pixel " << i;
+            ASSERT_TRUE(test::isNear(seen.pixels[i].alpha, expected.pixels[i].alpha, 1e-4f)) << "pixel " << i;
+        }
     }
 }
 
