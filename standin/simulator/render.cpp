@@ -23,10 +23,12 @@ Render::Render(Stage& stage)
     renderProgress().setAbort(0);
     stage.installed.core = &renderer;
     for (StagedSimulator& simulator : stage.simulators) beginSimulator(simulator);
+    for (ParticleShader& record : stage.particleShaders) beginParticles(record);
 }
 
 Render::~Render() {
     endFrame();
+    for (Particles& particles : particleShaders) remove(particles);
     for (Volume& volume : volumes) remove(volume);
     for (StagedSimulator& simulator : stage.simulators) {
         if (RuxRenderObject* object = simulator.object.renderObject) object->renderEnd(&renderer);
@@ -49,6 +51,8 @@ bool Render::beginFrame(int frame) {
     for (Volume& volume : volumes) {
         if (volume.instance) prepareFrame(volume);
     }
+    // The particles come last, since they need their liquid prepared.
+    for (Particles& particles : particleShaders) prepareFrame(particles);
     if (!effect.isEmpty()) renderer.world.atmosphere = &effect;
     return !renderProgress().getAbort();
 }
@@ -59,6 +63,10 @@ void Render::endFrame() {
     effect.clear();
     stage.manager.volumeTree.release();
     stage.manager.treeVolumes.clear();
+    for (const auto& [record, instance] : particleShaders) {
+        if (instance) instance->frameEnd(&renderer);
+        record.shader->freeFrameData();
+    }
     for (Volume& volume : volumes) {
         if (volume.isPrimitive()) volume.instance->frameEnd(&renderer);
         if (volume.lastsOneFrame) remove(volume);
@@ -71,6 +79,7 @@ Box Render::bounds() const {
     for (const Volume& volume : volumes) {
         if (volume.instance) all.grow(volume.shader.getBoundingBox());
     }
+    for (const Particles& particles : particleShaders) all.grow(particles.record.bounds());
     return all;
 }
 
@@ -185,6 +194,44 @@ void Render::remove(Volume& volume) {
     ZorArray<IVolumeShader3dsMax*>& listed = volume.simulator.shaders;
     listed.removeUnordered(static_cast<int>(std::ranges::find(listed, &volume.shader) - listed.begin()));
     library.deleteVolumeShaderRuxoMax1(&volume.shader);
+}
+
+void Render::beginParticles(ParticleShader& record) {
+    const Ticks time = stage.scene.time;
+    RuxRenderObject* object = record.shader->getRenderObject();
+    if (!object || !object->init(record.node.evalWorldState(time, true), &record.node, &renderer))
+        return abort();
+    object->renderBegin(time, &renderer);
+    RuxRenderInstance* instance = object->newRenderInstance(&record.node, &renderer, record.node.renderId());
+    if (instance) instance->renderBegin(time, &renderer);
+    if (!instance && record.isOn("geommode")) abort();
+    particleShaders.push_back({record, instance});
+}
+
+void Render::prepareFrame(Particles& particles) {
+    const auto& [record, instance] = particles;
+    record.beginFrame();
+    if (instance) {
+        instance->frameBegin(stage.scene.time, &renderer);
+        instance->compileGeometry(&renderer);
+        return;
+    }
+    record.shader->prepareFrame(stage.scene.time);
+    const Box box = record.bounds();
+    if (box.isEmpty()) return;
+    // The tree holds simulators only.
+    stage.manager.volumeTree.enabled = false;
+    if (!effect.add(*record.shader->getVolumeShader(), box)) abort();
+}
+
+void Render::remove(Particles& particles) {
+    RuxRenderObject& object = *particles.record.renderObject;
+    if (particles.instance) {
+        particles.instance->renderEnd(&renderer);
+        object.deleteRenderInstance(particles.instance);
+    }
+    object.renderEnd(&renderer);
+    particles.record.shader->destroyRenderObject();
 }
 
 void Render::abort() const {

@@ -26,7 +26,7 @@ public:
     bool beginFrame(int frame = 0);
     void endFrame();
 
-    /// Around all the frame's volumes, in world space.
+    /// Around all the frame's volumes and particles, in world space.
     Box bounds() const;
     /// The lights of the frame's fires.
     std::span<LightDesc* const> fireLights() const { return stage.installed.lights; }
@@ -46,6 +46,12 @@ private:
         bool isPrimitive() const { return instance && !isAtmospheric; }
     };
 
+    struct Particles {
+        ParticleShader& record;
+        /// Null for particles that are part of the atmosphere.
+        RuxUtils::RuxRenderInstance* instance;
+    };
+
     void beginSimulator(StagedSimulator& simulator);
     void addPlainPrimitive(StagedSimulator& simulator);
     void addInstances(StagedSimulator& simulator);
@@ -55,6 +61,9 @@ private:
     void prepareFrame(Volume& volume);
     void removeFireLight(Volume& volume);
     void remove(Volume& volume);
+    void beginParticles(ParticleShader& record);
+    void prepareFrame(Particles& particles);
+    void remove(Particles& particles);
     void abort() const;
 
     Stage& stage;
@@ -62,6 +71,7 @@ private:
     Renderer& renderer;
     VolumeEffect effect;
     std::list<Volume> volumes;
+    std::vector<Particles> particleShaders;
     bool inFrame = false;
 };
 

@@ -36,12 +36,15 @@ public:
 #define ZORVANE_EXPORT(name)                                                                                 \
     decltype(::name)* const name = reinterpret_cast<decltype(::name)*>(findExport(#name))
     ZORVANE_EXPORT(acquireMotionBlurSettingsRuxo);
+    ZORVANE_EXPORT(atmosParticleBuildPerFrameData);
     ZORVANE_EXPORT(atmosVolumeShadeRuxo);
     ZORVANE_EXPORT(checkRuxoAssetPath);
     ZORVANE_EXPORT(createFireLightsBaseRuxoMax);
     ZORVANE_EXPORT(createOceanCameraForRuxo);
+    ZORVANE_EXPORT(createParticleShaderRuxoMax);
     ZORVANE_EXPORT(createRenderSpecificData);
     ZORVANE_EXPORT(createVolumeShaderRuxoMax);
+    ZORVANE_EXPORT(deleteParticleShaderRuxoMax);
     ZORVANE_EXPORT(deleteVolumeShaderRuxoMax1);
     ZORVANE_EXPORT(deleteVolumeShaderRuxoMax2);
     ZORVANE_EXPORT(destroyRenderSpecificData);

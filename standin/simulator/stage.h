@@ -3,6 +3,7 @@
 #include "standin/renderer/host_plugin/installed_renderer.h"
 #include "standin/renderer/renderer.h"
 #include "standin/simulator/fire_light.h"
+#include "standin/simulator/particle_shader.h"
 #include "standin/simulator/scene_manager.h"
 #include "standin/simulator/simulator.h"
 
@@ -37,6 +38,8 @@ public:
 
     /// `cachePath` is a file, or a pattern of frame files.
     StagedSimulator& addSimulator(std::string cachePath);
+    /// A particle shader that lists the simulator's systems of those names.
+    ParticleShader& addParticles(const StagedSimulator& simulator, const std::vector<std::string>& systems);
 
     RenderLibrary& library;
     Scene scene;
@@ -44,6 +47,7 @@ public:
     InstalledRenderer installed{scene};
     SceneManager manager;
     std::deque<StagedSimulator> simulators;
+    std::deque<ParticleShader> particleShaders;
 
 private:
     FireLight::Description fireLightClass;

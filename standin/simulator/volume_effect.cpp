@@ -8,9 +8,13 @@ namespace standin {
 
 bool VolumeEffect::add(IVolumeShader3dsMax& shader) {
     const VolumeShaderRenderData& data = shader.getRenderData();
-    bounds.grow(shader.getBoundingBox());
-    return volumes.appendOrKeep(data.shader) &&
+    return add(*data.shader, shader.getBoundingBox()) &&
            (data.fireLightNodes.empty() || exclusions.appendOrKeep({data.node, &shader}));
+}
+
+bool VolumeEffect::add(VolumeShader& shader, const Box& worldBox) {
+    bounds.grow(worldBox);
+    return volumes.appendOrKeep(&shader);
 }
 
 void VolumeEffect::clear() {

@@ -14,8 +14,9 @@ public:
     VolumeEffect(const RenderLibrary& library, VolumeSceneManager& manager)
         : library(library), manager(manager), settings{.block = manager.settings} {}
 
-    /// Takes a prepared shader. False when memory runs out.
+    /// These take a prepared shader. False when memory runs out.
     [[nodiscard]] bool add(IVolumeShader3dsMax& shader);
+    [[nodiscard]] bool add(VolumeShader& shader, const Box& worldBox);
     void clear();
     bool isEmpty() const { return volumes.empty(); }
 
