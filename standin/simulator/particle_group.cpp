@@ -13,7 +13,9 @@ public:
 
     void preparePositions(double) override { positions = system->getChannelData(ParticleChannels::position); }
     void prepareSizes(double) override { sizes = system->getChannelData(ParticleChannels::size); }
-    void prepareVelocities(double) override { velocities = system->getChannelData(ParticleChannels::velocity); }
+    void prepareVelocities(double) override {
+        velocities = system->getChannelData(ParticleChannels::velocity);
+    }
     void prepareIDs(double) override { ids = system->getIds(); }
     void prepareAges(double) override { ages = system->getChannelData(ParticleChannels::age); }
 
@@ -46,8 +48,9 @@ public:
         sequential = false;
         indices.clear();
         const Ticks ticks = saturateToInt(time);
-        loader.loadFrame(
-            {.cacheTime = ticks, .path = group.simulator.cachePath.c_str(), .ticksPerFrame = GetTicksPerFrame()});
+        loader.loadFrame({.cacheTime = ticks,
+                          .path = group.simulator.cachePath.c_str(),
+                          .ticksPerFrame = GetTicksPerFrame()});
         ZorvaneFrameData* frame = loader.resultFrame;
         system = frame ? frame->findParticleSystem(group.systemName.c_str()) : nullptr;
         if (!system) return 0;

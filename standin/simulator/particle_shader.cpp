@@ -9,12 +9,12 @@ namespace standin {
 
 ParticleShader::ParticleShader(const RenderLibrary& library, Scene& scene, std::u16string name)
     : node(scene.addNode(std::move(name), nullptr)), library(library) {
-    values = {{"mode", 3.0},       {"color", Point3(1.0f)}, {"difmul", 1.0},          {"scattering", 1.0},
-              {"ri", 1.33},        {"minw", 0.01},          {"hlwidth", 0.5},         {"hlmult", 1.0},
-              {"szmul", 1.0},      {"szdist", 1.0},         {"cntmul", 1.0},          {"cntmul_inc_nbrs", 6.0},
-              {"velmult", 1.0},    {"mbstep", 1.0},         {"mblimit", 1.0},         {"cntmul_inc_meth", 1.0},
-              {"ptAlpha", 0.5},    {"ptSize", 1.0},         {"ptShadStren", 1.0},     {"fogres", 1.0},
-              {"fogmult", 1.0},    {"fogmult_legacy", 1.0}};
+    values = {{"mode", 3.0},    {"color", Point3(1.0f)}, {"difmul", 1.0},      {"scattering", 1.0},
+              {"ri", 1.33},     {"minw", 0.01},          {"hlwidth", 0.5},     {"hlmult", 1.0},
+              {"szmul", 1.0},   {"szdist", 1.0},         {"cntmul", 1.0},      {"cntmul_inc_nbrs", 6.0},
+              {"velmult", 1.0}, {"mbstep", 1.0},         {"mblimit", 1.0},     {"cntmul_inc_meth", 1.0},
+              {"ptAlpha", 0.5}, {"ptSize", 1.0},         {"ptShadStren", 1.0}, {"fogres", 1.0},
+              {"fogmult", 1.0}, {"fogmult_legacy", 1.0}};
     shader = library.createParticleShaderRuxoMax(&node, nullptr, this);
     if (!shader) throw std::bad_alloc();
 }

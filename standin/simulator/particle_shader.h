@@ -13,8 +13,8 @@ namespace standin {
 /// One particle shader of the main plug-in, with its node and the library's shader for it.
 class ParticleShader final : public NamedParameters<ParticleShaderRecord> {
 public:
-    /// It starts in the point mode and as part of the atmosphere. Throws `std::bad_alloc` when the library has
-    /// no memory for it.
+    /// It starts in the point mode and as part of the atmosphere. Throws `std::bad_alloc` when the library
+    /// has no memory for it.
     ParticleShader(const RenderLibrary& library, Scene& scene, std::u16string name);
     ~ParticleShader() override;
 
@@ -30,7 +30,9 @@ public:
     /// The liquid is there once a render has prepared the simulator's frame.
     VolumeShader* getLiquidShader(INode* liquid, SimulatorRecord* simulator, double time,
                                   ZorvaneFrameData*& frame) override;
-    Vector getDisplacement(int32_t, const Vector& point, float, int32_t) override { return displacement(point); }
+    Vector getDisplacement(int32_t, const Vector& point, float, int32_t) override {
+        return displacement(point);
+    }
 
     int referenceCount() const override { return static_cast<int>(references.size()); }
     ReferenceTarget* GetReference(int index) override { return references.at(static_cast<size_t>(index)); }

@@ -21,7 +21,8 @@ ParticleShader& Stage::addParticles(const StagedSimulator& simulator,
                                     const std::vector<std::string>& systems) {
     ParticleShader& particles = particleShaders.emplace_back(library, scene, u"Particles");
     for (const std::string& name : systems)
-        particles.addSystem(scene.addNode(u"Group", &scene.make<ParticleGroup>(simulator, simulator.node, name)));
+        particles.addSystem(
+            scene.addNode(u"Group", &scene.make<ParticleGroup>(simulator, simulator.node, name)));
     return particles;
 }
 

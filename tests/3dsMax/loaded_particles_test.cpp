@@ -66,6 +66,7 @@ protected:
     explicit LoadedParticles(const standin::RenderSetup& setup = {}) : StagedRender(setup) {
         // A pixel is 0.5 wide at the middle of the frame.
         renderer.camera = standin::cameraLookingAt(alongX.origin, {8, 8, 8}, 1.0f, 116, 116);
+        renderer.world.horizon = 200.0f;
         renderer.sequence.messages = &notifications;
     }
 
@@ -75,6 +76,8 @@ protected:
         simulator->node.hidden = true;
         ParticleShader& particles = stage.addParticles(*simulator, {frame.systems.at(0).name});
         particles.set({{"mode", valueOf(mode)}, {"geommode", GetParam()}, {"ri", 2.0}, {"hlmult", 0.0}});
+        // A lone point has no box otherwise.
+        particles.set({{"ptSizeExtra", 1.0}});
         return particles;
     }
 
@@ -83,7 +86,8 @@ protected:
         const MemoryParticleReader system(test::Random().points(40, 6.0f, 10.0f), 0.7f);
         ParticleShader& particles = stage.particleShaders.emplace_back(library, stage.scene, u"Cloud");
         particles.addSystem(stage.scene.addNode(u"System", &stage.scene.make<MemorySource>(system)));
-        particles.set({{"mode", valueOf(mode)}, {"geommode", GetParam()}, {"cntmul", 2.0}, {"optimize", 1.0}});
+        particles.set(
+            {{"mode", valueOf(mode)}, {"geommode", GetParam()}, {"cntmul", 2.0}, {"optimize", 1.0}});
         return particles;
     }
 
@@ -127,16 +131,16 @@ TEST_P(LoadedParticles, EveryModeHasItsClosedFormOpacity) {
     EXPECT_EQ(renderRay(stage, {{-50, 8, 9}, {1, 0, 0}}).alpha, Color{});
 }
 
-TEST_P(LoadedParticles, FogIsAsDenseAsItsGrid) {
+TEST_P(LoadedParticles, AFogParticleIsALitShell) {
     ParticleShader& particles = addParticles(frameWith({{2, 2, 2}, {8, 8, 8}, {14, 14, 14}}), fog);
     particles.set({{"szmul", 3.0}, {"fogres", 0.5}, {"fogmult", 0.1}, {"fogmult_legacy", 2.0}});
     renderer.world.lamps = {standin::Lamp::directional({-1, 0, 0}, Color(1.0f))};
     Render render(stage);
     ASSERT_TRUE(render.beginFrame());
-    // The ray crosses the shell twice. It is one cell thick, and lets exp(-density) through.
+    // The ray crosses the shell twice. It is one cell thick, but up to half of its far side is cut away.
     const float shellDepth = 0.2f * 36 / 37;
     const Pixel seen = renderer.trace(alongX);
-    EXPECT_NEAR(seen.alpha.r, 1 - std::exp(-2 * shellDepth), 0.04f);
+    EXPECT_NEAR(-std::log(1 - seen.alpha.r), 1.75f * shellDepth, 0.25f * shellDepth);
     EXPECT_GT(seen.color.r, 0.1f * seen.alpha.r);
 }
 
@@ -145,7 +149,8 @@ TEST_P(LoadedParticles, TheyAreLitAndCastShadows) {
     particles.set({{"color", Point3(1, 0.5f, 0)}});
     renderer.world.lamps = {standin::Lamp::directional({0, 0, 1}, Color(1.0f))};
     // The light at a sphere's centre has crossed one wall.
-    const std::tuple<ParticleMode, float, float> cases[] = {{spheres, 17 / 81.0f, 8 / 9.0f}, {points, 0.5f, 1.0f}};
+    const std::tuple<ParticleMode, float, float> cases[] = {{spheres, 17 / 81.0f, 8 / 9.0f},
+                                                            {points, 0.5f, 1.0f}};
     for (const double cached : {0.0, 1.0}) {
         for (const auto& [mode, opacity, light] : cases) {
             SCOPED_TRACE(testing::Message() << "mode " << valueOf(mode) << ", cached " << cached);

@@ -1,5 +1,6 @@
 #include "standin/preview/gallery/gallery.h"
 
+#include "standin/preview/gallery/particle_scenes.h"
 #include "standin/preview/gallery/volume_scenes.h"
 
 namespace standin {
@@ -21,6 +22,11 @@ std::span<const GalleryScene> galleryScenes() {
         {"liquid", "an isosurface, trimmed by a cutter", 6, buildLiquidScene},
         {"motion", "one cache: plain, displaced and motion-blurred", 4, buildMotionScene},
         {"instances", "many copies, found through the volume tree", 3, buildInstancesScene},
+        {"foam", "particles as merged spheres", 4, buildFoamScene},
+        {"bubbles", "particles as bubbles that mirror and refract the sea, as a primitive", 8,
+         buildBubblesScene},
+        {"fountain", "particles as spheres for the drops, and as points for the mist", 4, buildFountainScene},
+        {"fog", "particles splatted into a grid", 3, buildFogScene},
     };
     return scenes;
 }
