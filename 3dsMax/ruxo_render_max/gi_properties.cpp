@@ -24,8 +24,6 @@ constexpr FlagProperty flagProperties[] = {
 };
 
 void readMultipliers(VolumeShaderParams& params, INode& node) {
-    // Reading may switch the locale of the whole process, and two such switches must not overlap.
-    const RuxUtils::CriticalSectionLock lock(sharedSceneLock());
     // Stored scenes spell these keys without the second "l".
     readNodeUserPropFloat(node, u"Ruxo_GI_Multipier", params.giMultiplier);
     readNodeUserPropFloat(node, u"Ruxo_GI_GenerateMultipier", params.giGenerateMultiplier);
@@ -44,6 +42,9 @@ void applyGIProperties(VolumeShader& shader, INode* node) {
 
     flags.set(NodeFlag::hiddenFromCamera, !node->isVisibleToCamera());
     flags.set(NodeFlag::castsNoShadow, !node->castsShadows());
+
+    // Reading a float may rewrite the node's text, and switch the locale of the whole process.
+    const RuxUtils::CriticalSectionLock lock(sharedSceneLock());
     for (const FlagProperty& property : flagProperties) {
         bool value;
         if (node->getUserPropBool(property.key, value)) flags.set(property.flag, value == property.setBy);

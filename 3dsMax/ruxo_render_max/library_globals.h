@@ -11,5 +11,6 @@ void setSharedGlobals(SharedGlobals* globals);
 bool getOptionsByte();
 
 /// Guards what different simulators and particle shaders share while they prepare at the same time: the
-/// scene manager, the parameter logger and the mesh trees. Take no other lock of the binding under it.
+/// scene manager, the parameter logger, the mesh trees, texture maps and user properties. Take no other lock
+/// of the binding under it.
 RuxUtils::CriticalSection& sharedSceneLock();

@@ -1,8 +1,9 @@
 #include "3dsMax/ruxo_render_max/shader_progress.h"
 
-#include "foundation/ruxutils/math/scalar.h"
 #include "foundation/zorutils/ui/progress_window.h"
 #include "foundation/zorutils/ui/ui_threads.h"
+
+#include <algorithm>
 
 using RuxUtils::ProgressCallback;
 
@@ -29,8 +30,11 @@ bool updateProgress(ProgressWindowSlot& slot, int64_t done, int64_t total) {
     if (!window) return false;
     // The window counts in 32 bits.
     const int64_t unit = std::max<int64_t>(total, 0) / (int64_t{INT32_MAX} + 1) + 1;
-    window->setTotal(RuxUtils::saturateToInt(static_cast<double>(total / unit)));
-    window->setProgress(RuxUtils::saturateToInt(static_cast<double>(done / unit)));
+    const auto inUnits = [unit](int64_t count) {
+        return static_cast<int32_t>(std::clamp<int64_t>(count / unit, 0, INT32_MAX));
+    };
+    window->setTotal(inUnits(total));
+    window->setProgress(inUnits(done));
     window->update();
     return window->getAbort() != 0;
 }

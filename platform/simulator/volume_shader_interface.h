@@ -45,7 +45,8 @@ public:
 
     /// Adds a FireLightObject and its node to the scene, if the simulator's fire is to light it.
     virtual void createFireLights(SimulatorRecord& simulator) = 0;
-    /// Gathers the fire into that light. False when the user stopped it, which aborts the render.
+    /// Gathers the fire into that light. False, and the render is aborted, when the user stopped it or
+    /// memory ran out.
     virtual bool setupLighting(SimulatorRecord& simulator, Ticks time) = 0;
     /// To be called before the scene deletes the light object.
     virtual void clearFireLightObject() = 0;

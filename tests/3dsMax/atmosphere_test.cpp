@@ -3,6 +3,7 @@
 #include "platform/simulator/atmospheric_volumes.h"
 #include "standin/host/shapes.h"
 #include "standin/renderer/host_plugin/ray_shade_context.h"
+#include "tests/3dsMax/recording_light.h"
 #include "tests/3dsMax/render_fixture.h"
 #include "tests/support/heap_faults.h"
 
@@ -52,6 +53,7 @@ protected:
         const RuxUtils::ChildContext ray = core.newContext(line, {.flags = flags});
         standin::RayShadeContext context(*ray, Transform::translation({0, 500, 0}));
         context.atmosSkipLight = light;
+        ray->hostLight = fireLight;
         const Point3 p0 = context.PointFrom(line.origin, RefFrame::world), p1 = p0 + line.direction * length;
         Shaded result{false, untouched, behind};
         result.shaded = atmosVolumeShadeRuxo(this, &context, &p0, &p1, &result.opacity, &result.color);
@@ -60,6 +62,8 @@ protected:
 
     AtmosphericSettings settings{.block = &manager.block};
     ZorArray<ShadowExclusion> exclusions;
+    /// Where the rays of `shade` lead.
+    FireLightDesc* fireLight = nullptr;
     int boundsTests = 0;
 };
 
@@ -84,6 +88,36 @@ TEST_F(Atmosphere, AShadowRayLeavesTheColourAlone) {
     const Shaded result = shade(RayFlag::shadow);
     EXPECT_NEAR(result.opacity.r, smokeOpacity(16), lastStep);
     EXPECT_EQ(result.color, behind);
+}
+
+TEST_F(Atmosphere, ProbabilisticShadingDrawsTheSamplesOfItsKindOfRay) {
+    addCubes(1);
+    manager.block.setInt(SceneSetting::probabilisticShading, 0, 1);
+    manager.block.setInt(SceneSetting::probabilisticSamples, 0, 7);
+    manager.block.setInt(SceneSetting::probabilisticSamplesGI, 0, -3);
+    // Each sample either stops in the smoke or passes it.
+    const float stopped = shade().opacity.r * 7;
+    EXPECT_NEAR(stopped, std::round(stopped), 1e-4f);
+    EXPECT_NEAR(stopped, smokeOpacity(16) * 7, 1.0f);
+    const float single = shade(RayFlag::glossy).opacity.r;
+    EXPECT_TRUE(single == 0.0f || single == 1.0f) << single;
+}
+
+TEST_F(Atmosphere, SmokeShadowsItsOwnFireLightOnlyWhenAskedTo) {
+    test::RecordingLightClass lightClass;
+    scene.classes.push_back(&lightClass);
+    simulator.set({{"earg", 1.0}, {"al_enable", 1.0}, {"noscatter", 3.0}, {"transfext", 100.0}});
+    addCubes(1);
+    simulator.shaders[0]->createFireLights(simulator);
+    ASSERT_TRUE(exclusions.append({&node, simulator.shaders[0]}));
+    EXPECT_LT(shade(RayFlag::shadow).opacity.r, 0.01f) << "outside light is scattered all the way through";
+
+    fireLight = &lightClass.light;
+    EXPECT_FALSE(shade(RayFlag::shadow).shaded);
+    EXPECT_FALSE(shade(RayFlag::caustics).shaded);
+    EXPECT_TRUE(shade(RayFlag::camera).shaded);
+    lightClass.light.settings.selfShadow = 1;
+    EXPECT_GT(shade(RayFlag::shadow).opacity.r, 0.5f);
 }
 
 TEST_F(Atmosphere, TheTreeTakesOverFromElevenVolumesOn) {

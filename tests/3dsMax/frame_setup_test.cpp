@@ -1,6 +1,9 @@
 #include "3dsMax/ruxo_render_max/prepare/frame_setup.h"
 
+#include "cache/io/import_libraries.h"
+#include "standin/gridimport/testing/plain_grid_file.h"
 #include "tests/3dsMax/binding_fixture.h"
+#include "tests/support/heap_faults.h"
 
 namespace {
 
@@ -68,6 +71,35 @@ TEST_F(FrameSetup, ABadFileLeavesNoFrameAndOnlyAMissingFooterIsReported) {
     EXPECT_EQ(timesLogged("Message (Muted): The input TUV cache file is damaged"), 1);
 }
 
+TEST_F(FrameSetup, AFailedReadIsReportedForItsOwnFrameOnly) {
+    writeCache(smokeCube(), 0);
+    for (int granted = 0; granted < 50 && timesLogged("read failed") == 0; ++granted) {
+        std::destroy_at(&simulator.frameLoader);
+        std::construct_at(&simulator.frameLoader);
+        const test::HeapFault fault(granted);
+        setUpAt(0);
+    }
+    ASSERT_EQ(timesLogged("TUV cache read failed! Not enough memory!"), 1);
+    EXPECT_EQ(setUpAt(160), FrameLoadCode::nothingLoaded);
+    EXPECT_EQ(timesLogged("read failed"), 1) << "the next frame is merely missing";
+}
+
+TEST_F(FrameSetup, TellsOfImportsThatFailOrWereDownsampled) {
+    CacheIO::ImportLibraries imports;
+    ASSERT_NE(imports.init(CacheIO::field3dLibrary, test::programPath("test_imports").c_str(), "dense"), 0);
+    simulator.cachePath = test::scratchPath("imported_#.f3d");
+    simulator.set({{"usrchmap", "2,density;"}});
+    const standin::PlainGridFile reduced{.downsampled = true, .grids = {{"density", {1.0f}}}};
+    test::writeFile(test::scratchPath("imported_0.f3d"), reduced.encode());
+    test::writeFile(test::scratchPath("imported_1.f3d"), "no grids");
+
+    EXPECT_EQ(setUpAt(0), FrameLoadCode::loaded);
+    EXPECT_EQ(setUpAt(0), FrameLoadCode::unchanged);
+    EXPECT_EQ(setUpAt(160), FrameLoadCode::nothingLoaded);
+    EXPECT_EQ(timesLogged("data was downsampled"), 1);
+    EXPECT_EQ(timesLogged("Field3D cache read failed! If the cache"), 1);
+}
+
 TEST_F(FrameSetup, WarnsOfChoppyBlendsUnlessPreviewing) {
     for (const int number : {0, 1}) {
         standin::TuvoFrame frame = smokeCube();
@@ -78,6 +110,11 @@ TEST_F(FrameSetup, WarnsOfChoppyBlendsUnlessPreviewing) {
     EXPECT_EQ(timesLogged("choppy"), 0);
     setUpAt(80);
     EXPECT_EQ(timesLogged("with an 'ID' channel or their playback will be choppy:\n    \nFoam"), 1);
+
+    for (const int number : {4, 5}) writeCache(smokeCube(), number);
+    simulator.set({{"frmblend", 1.0}});
+    EXPECT_EQ(setUpAt(4 * 160 + 80), FrameLoadCode::missingVelocity);
+    EXPECT_EQ(timesLogged("must be simulated with Grid Velocity"), 1);
 }
 
 TEST_F(FrameSetup, SimulatorsThatShareAFileKeepTheirOwnAxisOrder) {

@@ -1,8 +1,8 @@
 #include "3dsMax/ruxo_render_max/prepare/render_data.h"
-#include "platform/simulator/fire_light_object.h"
 #include "standin/host/modifiers.h"
 #include "standin/host/shapes.h"
 #include "standin/host/texmaps.h"
+#include "tests/3dsMax/recording_light.h"
 #include "tests/3dsMax/render_fixture.h"
 #include "tests/support/heap_faults.h"
 
@@ -242,41 +242,6 @@ TEST_F(Preparing, TheProgressWindowServesOnlyTheUserInterfaceThread) {
     volume().progressEnd();
 }
 
-/// Keeps what it is given.
-struct RecordingLight : FireLightDesc {
-    RecordingLight() : FireLightDesc(nullptr) {}
-    bool Illuminate(ShadeContext&, const Point3&, Color&, Point3&, float&, float&) override { return false; }
-    void turnDark() override { dark = true; }
-    bool fill(std::span<const FireLightProps> samples, const FireLightSettings& given) override {
-        dark = false;
-        sampleCount = samples.size();
-        settings = given;
-        return true;
-    }
-    bool hasSelfShadows() const override { return settings.selfShadow != 0; }
-
-    bool dark = false;
-    size_t sampleCount = 0;
-    FireLightSettings settings{};
-};
-
-struct RecordingLightClass : ClassDesc2 {
-    struct LightObject : FireLightObject {
-        explicit LightObject(RecordingLightClass& owner) : owner(owner) {}
-        void setSource(VolumeShader* source) override { owner.source = source; }
-        FireLightDesc* getLight() override { return &owner.light; }
-        RecordingLightClass& owner;
-    };
-
-    ClassId ClassID() const override { return FireLightObject::classId; }
-    SuperClassId superClassId() const override { return SuperClassId::light; }
-    Animatable* create() override { return new LightObject(*this); }
-    void* moduleInstance() const override { return nullptr; }
-
-    RecordingLight light;
-    VolumeShader* source = nullptr;
-};
-
 class FireLighting : public Preparing {
 protected:
     FireLighting() {
@@ -292,8 +257,8 @@ protected:
                        {"lightsmult", 8.0}});
     }
 
-    RecordingLightClass lightClass;
-    RecordingLight& light = lightClass.light;
+    test::RecordingLightClass lightClass;
+    test::RecordingLight& light = lightClass.light;
 };
 
 TEST_F(FireLighting, AddsALightOnlyForAFireThatIsToLightTheScene) {

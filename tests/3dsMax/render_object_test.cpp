@@ -111,6 +111,24 @@ TEST_F(RenderObject, AMaterialFindsTheHitsPlaceInTheGrid) {
     EXPECT_TRUE(test::isNear(seen, Color(-0.125f, 0.25f, 0.5f), 0.04f));
 }
 
+TEST_F(RenderObject, AFrameTakesTheMediumThatTheNodesObjectOffers) {
+    struct FilledBody : Object, RuxUtils::MediumSource {
+        void* GetInterface(uint64_t id) override {
+            return id == MediumSource::interfaceId ? static_cast<MediumSource*>(this) : nullptr;
+        }
+        RuxUtils::Volumetric* getMedium(RuxUtils::RuxoContext&) override {
+            return reinterpret_cast<RuxUtils::Volumetric*>(this);
+        }
+    };
+    simulator.set({{"rendMode", 3.0}});
+    addShader();
+    RuxRenderInstance& instance = *newInstance();
+    auto& body = scene.make<FilledBody>();
+    node.ReplaceReference(0, &body);
+    instance.frameBegin(0, &core);
+    EXPECT_EQ(volume().volumeIdentity, &body);
+}
+
 TEST_F(RenderObject, InstancesShareTheScenesSettingsAndWarnOnce) {
     simulator.set({{"lightcache", 1.0}, {"optvolpass", 1.0}, {"earg", 1.0}, {"al_enable", 1.0}});
     manager.block.setFloat(SceneSetting::gammaMultiplier, 0, 4.0f);

@@ -46,6 +46,9 @@ FrameLoadResult loadFrameAt(SimulatorRecord& simulator, SimulatorCacheAccess& ca
     ZorString path, channelMapping;
     cache.getCachePath(path, asRenderer);
     simulator.getString(channelMapping, "usrchmap");
+    // The loader records no missing file, which would be reported as the last failure of another one.
+    if (cacheTime != loader.lastErrorTime || path != loader.lastErrorPath)
+        loader.lastErrorCode = ReadResult::ok;
     return loader.loadFrame({.cacheTime = cacheTime,
                              .path = path.ptr(),
                              .mappingText = channelMapping.ptr(),

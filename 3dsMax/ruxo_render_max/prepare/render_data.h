@@ -34,7 +34,7 @@ enum class Preparation {
     done,
     /// The shader was ready for that time.
     skipped,
-    /// The user stopped a pass, and the render has been aborted.
+    /// The user stopped a pass, or the fire light found no memory. The render has been aborted.
     stopped,
     /// The light cache found no room, and the simulator's ramps have been freed. The caller aborts the
     /// render.
