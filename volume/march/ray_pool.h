@@ -29,20 +29,23 @@ public:
     T* allocate(size_t count) {
         if (count > room && !addBlock(std::max(count, blockSize))) return nullptr;
         T* const records = reinterpret_cast<T*>(unused);
-        unused += count * sizeof(T);
+        unused += count * recordSize;
         room -= count;
         std::uninitialized_value_construct_n(records, count);
         return records;
     }
 
 private:
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): a record may be a pointer.
+    static constexpr size_t recordSize = sizeof(T);
+
     /// A block's records follow it.
     struct alignas(16) Block {
         Block* older;
     };
 
     bool addBlock(size_t count) {
-        void* const memory = RuxUtils::heapAlloc(sizeof(Block) + count * sizeof(T));
+        void* const memory = RuxUtils::heapAlloc(sizeof(Block) + count * recordSize);
         if (!memory) return false;
         newest = new (memory) Block{newest};
         unused = reinterpret_cast<std::byte*>(newest + 1);
@@ -50,7 +53,7 @@ private:
         return true;
     }
 
-    alignas(T) std::byte inner[blockSize * sizeof(T)];
+    alignas(T) std::byte inner[blockSize * recordSize];
     std::byte* unused = inner;
     size_t room = blockSize;
     Block* newest = nullptr;
