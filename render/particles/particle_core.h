@@ -5,6 +5,7 @@
 #include "render/particles/light_point_store.h"
 #include "render/particles/ordered_merge.h"
 #include "render/particles/particle_trees.h"
+#include "render/particles/ray_statistic.h"
 #include "volume/volume_shader.h"
 
 /// How particles are rendered. The numbers are those of the "mode" parameter.
@@ -30,20 +31,6 @@ enum class ParticleFlag : uint32_t {
     reflectionMap = 0x20,
     environmentMap = 0x40,
     colorMap = 0x80,
-};
-
-/// A diagnostic count that render threads share, kept apart for shadow rays and the others.
-struct RayStatistic {
-    /// What both counts hold until a tree has been built.
-    static constexpr uint32_t notCounted = UINT32_MAX;
-
-    void add(bool shadingRay, uint32_t amount) {
-        (shadingRay ? direct : shadow).fetch_add(amount, std::memory_order_relaxed);
-    }
-    void reset() { shadow = direct = 0; }
-
-    std::atomic<uint32_t> shadow = notCounted;
-    std::atomic<uint32_t> direct = notCounted;
 };
 
 /// The particles of one frame and everything built from them, whatever the renderer.

@@ -37,7 +37,7 @@ bool ParticleShaderRuxo::isShadowExcluded(const VolumeShader* other) const {
 bool ParticleShaderRuxo::marchRay(RaySegment& segment, Illuminator& illuminator, float time, bool first,
                                   Color* outDiffuse) {
     if (!sphereTree.isMoving()) time = 0.0f;
-    steps.add(segment.isShading(), 1);
+    steps.add(illuminator.threadIndex, segment.isShading(), 1);
     segment.flags.clear(SegmentFlag::hasVelocity);
 
     const ParticleCall call{*this, *this, segment, illuminator, first, outDiffuse};
@@ -99,7 +99,6 @@ void ParticleShaderRuxo::freeFrameData() {
 
 void ParticleShaderRuxo::logStatistics() const {
     logMessage("# Particle Shader %x stats (shadow/direct):\n steps:%u/%u collected prt:%u/%u cycles:%u/%u\n",
-               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)), steps.shadow.load(),
-               steps.direct.load(), collectedParticles.shadow.load(), collectedParticles.direct.load(),
-               cycles.shadow.load(), cycles.direct.load());
+               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)), steps.shadow(), steps.direct(),
+               collectedParticles.shadow(), collectedParticles.direct(), cycles.shadow(), cycles.direct());
 }

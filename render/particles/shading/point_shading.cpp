@@ -30,7 +30,8 @@ public:
 
 private:
     void describeHit() {
-        call.core.collectedParticles.add(segment.isShading(), static_cast<uint32_t>(cluster.count));
+        call.core.collectedParticles.add(illuminator.threadIndex, segment.isShading(),
+                                         static_cast<uint32_t>(cluster.count));
         point = segment.ray.pointAt(cluster.middle());
         color = call.reportColorAt(point);
 

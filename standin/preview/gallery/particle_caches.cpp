@@ -112,7 +112,7 @@ TuvoFrame makeFountain() {
         Vector place = alongJet(jet, jets, 1.0f - 0.55f * std::pow(mist.uniform(), 3.0f));
         place += mist.scatter() * (0.06f + 0.12f * drift) + Vector(0.35f, 0.1f, 0.2f) * drift;
         place += vectorNoise(place * 3.5f, 2) * (0.35f * drift);
-        mist.emit({place.x, place.y, std::abs(place.z)}, 0.0016f);
+        mist.emit({place.x, place.y, std::abs(place.z)}, 0.004f);
     }
     TuvoFrame frame;
     drops.addTo(frame, "Splashes");

@@ -41,15 +41,15 @@ void buildFoamScene(Stage& stage, CacheFolder& caches) {
     addParticles(stage, caches.provide("suds", makeSuds), "Foam", ParticleMode::mergedSpheres)
         .set({{"ri", 1.6},
               {"pvar", 0.3},
-              {"difmul", 0.62},
+              {"difmul", 0.7},
               {"hlwidth", 0.15},
               {"hlmult", 1.5},
               {"optimize", 1.0}});
 
     Renderer& renderer = stage.renderer;
     buildFloor(renderer, {0.02f, 0.1f, 0.16f}, {0.12f, 0.14f, 0.18f});
-    addLamp(renderer, {-1.8f, -1.2f, 2.0f}, {}, {1.0f, 0.93f, 0.82f});
-    aimCamera(renderer, {0.0f, -2.5f, 1.1f}, {0.0f, 0.0f, 0.14f}, 0.66f);
+    addLamp(renderer, {-1.8f, -1.2f, 2.0f}, {}, {1.0f, 0.96f, 0.9f});
+    aimCamera(renderer, {0.0f, -2.5f, 1.1f}, {-0.03f, 0.0f, 0.14f}, 0.74f);
 }
 
 void buildBubblesScene(Stage& stage, CacheFolder& caches) {
@@ -68,7 +68,8 @@ void buildFountainScene(Stage& stage, CacheFolder& caches) {
     const std::string cache = caches.provide("fountain", makeFountain);
     addParticles(stage, cache, "Splashes", ParticleMode::spheres)
         .set({{"ri", 2.0}, {"color", Point3(0.8f, 0.92f, 1.0f)}, {"hlwidth", 0.3}, {"hlmult", 2.0}});
-    addParticles(stage, cache, "Mist", ParticleMode::points).set({{"ptAlpha", 0.12}, {"difmul", 0.45}});
+    addParticles(stage, cache, "Mist", ParticleMode::points)
+        .set({{"ptAlpha", 0.03}, {"ptSize", 1.8}, {"color", Point3(0.6f, 0.75f, 0.95f)}});
 
     Renderer& renderer = stage.renderer;
     buildFloor(renderer, {0.025f, 0.045f, 0.075f}, {0.1f, 0.13f, 0.2f});
@@ -78,14 +79,14 @@ void buildFountainScene(Stage& stage, CacheFolder& caches) {
 
 void buildFogScene(Stage& stage, CacheFolder& caches) {
     addParticles(stage, caches.provide("fog_bank", makeFogBank), "Mist", ParticleMode::fog)
-        .set({{"fogres", 0.03}, {"fogmult", 0.012}, {"color", Point3(0.75f)}, {"difmul", 0.8}});
+        .set({{"fogres", 0.03}, {"fogmult", 0.006}, {"color", Point3(0.75f)}});
 
     Renderer& renderer = stage.renderer;
-    buildFloor(renderer, {0.04f, 0.05f, 0.045f}, {0.07f, 0.1f, 0.18f});
+    buildFloor(renderer, {0.04f, 0.055f, 0.07f}, {0.07f, 0.1f, 0.18f});
     for (const Vector& boulder : {Vector(-0.85f, 0.5f, 0.36f), Vector(0.75f, 1.0f, 0.42f),
                                   Vector(0.3f, -0.2f, 0.2f), Vector(-0.2f, 1.6f, 0.3f)})
         renderer.world.addSphere(boulder - up * (0.3f * boulder.z), boulder.z, {.diffuse = Color(0.12f)});
-    renderer.world.lamps = {Lamp::directional({-1.0f, 0.35f, 0.42f}, {1.0f, 0.82f, 0.6f})};
+    addLamp(renderer, {-5.0f, 1.5f, 2.6f}, {}, {0.85f, 0.85f, 0.85f});
     aimCamera(renderer, {0.0f, -3.0f, 1.15f}, {0.0f, 0.5f, 0.2f}, 0.8f);
 }
 

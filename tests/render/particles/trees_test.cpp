@@ -115,7 +115,7 @@ TEST(PointTree, GivesTheShaderTheSpacingOfThePoints) {
                                      tight.pmax + Vector(0.001f * length(tight.size())), 1e-4f));
             ASSERT_EQ(scene.pointLightRefs.count(), scene.points.count());
             EXPECT_EQ(scene.pointLightRefs.last().get(), LightPointRef::none);
-            EXPECT_EQ(scene.steps.direct, 0u);
+            EXPECT_EQ(scene.steps.direct(), 0u);
         }
 }
 
