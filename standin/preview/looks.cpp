@@ -33,15 +33,17 @@ void lookLikeSmoke(Simulator& simulator, const Color& color, float extinction) {
 
 void lookLikeFire(Simulator& simulator, float extinction) {
     constexpr double gridBasedSelfShadow = 2;
+    // The fire's light spreads through the smoke until it is below "stoptransp", so that has to be small.
     simulator.set({{"earg", numberOf(GridChannels::ChT)},
                    {"fire_opacity_mode", numberOf(FireOpacityMode::additive)},
                    {"al_enable", 1.0},
                    {"al_decay", numberOf(LightDecay::inverseSquare)},
                    {"selfshadow", gridBasedSelfShadow},
-                   {"gridreduct", 10.0},
+                   {"gridreduct", 2.0},
+{"stoptransp", 0.0001},
                    {"self_illum_map_min_pow", 0.001},
-                   {"lightsmult", 1.0},
-                   {"lightsmultself", 1.0},
+                   {"lightsmult", 3.5},
+                   {"lightsmultself", 2.0},
                    {"subdivs", 2.0}});
     // As in a glowing body, red comes first and blue last.
     simulator.emissionRamp = [extinction](float place) {

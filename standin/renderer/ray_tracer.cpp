@@ -1,6 +1,7 @@
 #include "standin/renderer/ray_tracer.h"
 
 #include "foundation/ruxutils/value_restore_guard.h"
+#include "standin/renderer/box_crossing.h"
 #include "standin/renderer/channels.h"
 #include "standin/renderer/render_thread.h"
 
@@ -11,20 +12,7 @@ namespace standin {
 namespace {
 
 bool crosses(const RSRay& ray, const Box& box) {
-    float entry = ray.mint;
-    float exit = std::min(ray.maxt, ray.hitDistance);
-    for (int axis = 0; axis < 3; ++axis) {
-        const float below = box.pmin[axis] - ray.origin[axis];
-        const float above = box.pmax[axis] - ray.origin[axis];
-        if (ray.direction[axis] == 0.0f) {
-            if (below > 0.0f || above < 0.0f) return false;
-            continue;
-        }
-        const float inverse = 1.0f / ray.direction[axis];
-        entry = std::max(entry, (inverse < 0.0f ? above : below) * inverse);
-        exit = std::min(exit, (inverse < 0.0f ? below : above) * inverse);
-    }
-    return entry <= exit;
+    return crossesBox({ray.origin, ray.direction}, ray.mint, std::min(ray.maxt, ray.hitDistance), box);
 }
 
 /// Composites the layers along one ray, front to back.

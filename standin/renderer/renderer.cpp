@@ -151,15 +151,16 @@ Pixel Renderer::renderPixel(int x, int y, int samples, int thread) {
     const auto pixelIndex = static_cast<uint32_t>(y * camera.imageWidth + x);
     const float share = 1.0f / static_cast<float>(samples);
     SampleState pixelState{.index = pixelIndex};
-    const auto jitter = [&] { return samples == 1 ? 0.5f : services->sampler.next(pixelState); };
 
     Pixel pixel;
     for (int i = 0; i < samples; ++i) {
-        const float imageX = static_cast<float>(x) + jitter();
-        const float imageY = static_cast<float>(y) + jitter();
+        // A golden-ratio lattice covers the pixel evenly, and a single sample lies in its middle.
+        const auto place = static_cast<float>(i);
+        const float imageX = static_cast<float>(x) + (place + 0.5f) * share;
+        const float imageY = static_cast<float>(y) + std::fmod(0.5f + place * std::numbers::phi_v<float>, 1.0f);
         RayOptions options{.sampleIndex = hashPair(pixelIndex, ~static_cast<uint32_t>(i)), .thread = thread};
         if (sequence.settings.motionBlur.on)
-            options.time = (static_cast<float>(i) + services->sampler.next(pixelState)) * share;
+            options.time = (place + services->sampler.next(pixelState)) * share;
 
         const ChildContext context = newContext(cameraRay(camera, imageX, imageY), options);
         context->pixelX = imageX;

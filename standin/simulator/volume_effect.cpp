@@ -1,6 +1,6 @@
 #include "standin/simulator/volume_effect.h"
 
-#include "foundation/zorutils/kd_tree/ray_box.h"
+#include "standin/renderer/box_crossing.h"
 #include "platform/simulator/volume_shader_interface.h"
 #include "standin/renderer/host_plugin/ray_shade_context.h"
 
@@ -30,8 +30,7 @@ void VolumeEffect::shade(RuxUtils::RuxoContext& context, const Vector& from, con
 }
 
 bool VolumeEffect::hitsBounds(float, const Point3& start, const Point3& direction, float length) {
-    const ZORUtils::ZorKDTree::Ray ray(start, direction, 0.0f, length);
-    return ZORUtils::kd::RayBoxTest(ray).hits(bounds);
+    return crossesBox({start, direction}, 0.0f, length, bounds);
 }
 
 } // namespace standin

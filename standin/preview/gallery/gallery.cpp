@@ -17,11 +17,11 @@ std::string CacheFolder::provide(const std::string& name, const std::function<Tu
 
 std::span<const GalleryScene> galleryScenes() {
     static constexpr GalleryScene scenes[] = {
-        {"smoke", "a plume that shadows itself, as atmosphere", 3, buildSmokeScene},
-        {"fire", "flames that light their smoke and the floor, as a primitive", 4, buildFireScene},
+        {"smoke", "a plume that shadows itself, as atmosphere", 6, buildSmokeScene},
+        {"fire", "flames that light their smoke and the floor, as a primitive", 6, buildFireScene},
         {"liquid", "an isosurface, trimmed by a cutter", 6, buildLiquidScene},
-        {"motion", "one cache: plain, displaced and motion-blurred", 4, buildMotionScene},
-        {"instances", "many copies, found through the volume tree", 3, buildInstancesScene},
+        {"motion", "one cache: plain, displaced and motion-blurred", 10, buildMotionScene},
+        {"instances", "many copies, found through the volume tree", 6, buildInstancesScene},
         {"foam", "particles as merged spheres", 4, buildFoamScene},
         {"bubbles", "particles as bubbles that mirror and refract the sea, as a primitive", 8,
          buildBubblesScene},

@@ -7,21 +7,21 @@ namespace {
 
 float plumeDensity(const Vector& p, float cellSize) {
     // The column widens as it rises, and the wind leans on it.
-    const float radius = 0.035f + 0.2f * p.z;
-    const Vector axis(0.3f * sqr(p.z) + 0.03f * std::sin(8.0f * p.z) * p.z, 0.0f, p.z);
+    const float radius = 0.04f + 0.24f * p.z;
+    const Vector axis(0.2f * sqr(p.z) + 0.03f * std::sin(8.0f * p.z) * p.z, 0.0f, p.z);
     const Vector across = (p - axis) / radius;
     if (lengthSqr(across) > sqr(1.7f)) return 0.0f;
 
     // In these coordinates the column is a cylinder of radius 1, so its billows grow with it.
-    Vector q = across + Vector(0.0f, 0.0f, 5.0f * std::log(radius));
-    q += vectorNoise(q * 0.7f, 3) * 0.3f;
-    const float head = std::max(p.z - 0.9f, 0.0f) / radius;
-    const float surface = 0.35f + 1.0f * billows(q * 1.15f, 4);
+    const Vector column = across + Vector(0.0f, 0.0f, 4.5f * std::log(radius) + 0.4f * p.z * across.x);
+    const Vector q = column + vectorNoise(column * 0.6f, 2) * 0.22f;
+    const float head = std::max(p.z - 0.85f, 0.0f) / radius;
+    const float surface = 0.25f + 1.15f * billows(q * 1.2f, 4);
     const float depth = (surface - std::sqrt(sqr(q.x) + sqr(q.y) + sqr(head))) * radius;
     // The older smoke has thinned, and frays at its edge.
     const float age = smoothStep(0.3f, 1.2f, p.z);
-    const float frayed = depth + age * 0.035f * fractalNoise(q * 5.0f, 3);
-    return smoothStep(0.0f, 1.5f * cellSize + 0.02f * age, frayed) * mix(1.0f, 0.45f, age);
+    const float frayed = depth + age * 0.03f * fractalNoise(q * 6.0f, 3);
+    return smoothStep(0.0f, 2.0f * cellSize + 0.04f * age, frayed) * mix(1.0f, 0.4f, age);
 }
 
 constexpr float ringHeight = 0.72f, ringRadius = 0.19f;
@@ -37,21 +37,21 @@ float mushroomDensity(const Vector& p) {
     const float stalkRadius = 0.045f + 0.14f * std::exp(-12.0f * p.z);
     const float stalk = stalkRadius - length(Vector(p.x, p.y, std::max(p.z - ringHeight, 0.0f)));
     const float depth = std::max(cap, stalk);
-    if (depth < -0.05f) return 0.0f;
-    return smoothStep(-0.015f, 0.015f, depth + 0.07f * (billows(p * 7.0f, 1) - 0.5f));
+    if (depth < -0.07f) return 0.0f;
+    return smoothStep(-0.015f, 0.03f, depth + 0.09f * (billows(p * 8.0f, 2) - 0.45f));
 }
 
 /// In units a second: the ring rolls outwards over its top, and everything rises.
 Vector mushroomVelocity(const Vector& p) {
     const Vector around = normalizeOrX(Vector{-p.y, p.x, 0.0f});
     const Vector roll = cross(around, fromRing(p)) * smoothStep(0.4f, 0.2f, length(fromRing(p)));
-    return roll * 20.0f + Vector(0.0f, 0.0f, 1.5f * smoothStep(0.0f, 0.4f, p.z));
+    return roll * 16.0f + Vector(0.0f, 0.0f, 3.0f * smoothStep(0.0f, 0.4f, p.z));
 }
 
 } // namespace
 
 TuvoFrame makePlume(int cellsHigh) {
-    constexpr Box bounds{{-0.28f, -0.4f, 0.0f}, {0.76f, 0.4f, 1.3f}};
+    constexpr Box bounds{{-0.34f, -0.46f, 0.0f}, {0.74f, 0.46f, 1.36f}};
     const float cellSize = bounds.size().z / static_cast<float>(cellsHigh);
     TuvoFrame frame = frameAround(bounds, 1.0f / cellSize);
     fillChannels(frame, {GridChannels::ChSmoke},

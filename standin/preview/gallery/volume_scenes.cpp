@@ -17,20 +17,20 @@ constexpr Vector up(0.0f, 0.0f, 1.0f);
 
 /// A floor that fades into a dark room, a warm lamp on the left and a cool one behind.
 void buildStudio(Renderer& renderer) {
-    constexpr Color ambient(0.035f, 0.045f, 0.07f), floorColor(0.22f);
+    constexpr Color ambient(0.035f, 0.045f, 0.07f), floorColor(0.11f);
     constexpr Vector middle(0.0f, 0.0f, 0.6f);
     renderer.world.addPlane({}, up, {.diffuse = floorColor});
     renderer.world.setBackground(ambient * floorColor);
     renderer.world.horizon = 100.0f;
     addAmbientLight(renderer, ambient);
-    addLamp(renderer, {-2.2f, -1.0f, 2.4f}, middle, {1.25f, 1.05f, 0.8f});
+    addLamp(renderer, {-2.3f, -0.45f, 2.0f}, middle, {1.7f, 1.4f, 1.05f});
     addLamp(renderer, {2.4f, 1.2f, 1.6f}, middle, {0.16f, 0.26f, 0.45f});
 }
 
 /// A sky that pales towards the horizon.
 Color skyColor(const Vector& direction) {
-    return mix(Color(0.75f, 0.72f, 0.7f), Color(0.12f, 0.27f, 0.62f),
-               std::sqrt(smoothStep(0.0f, 0.6f, direction.z)));
+    return mix(Color(0.8f, 0.45f, 0.25f), Color(0.05f, 0.12f, 0.35f),
+               std::sqrt(smoothStep(0.0f, 0.25f, direction.z)));
 }
 
 /// A dim room with two large windows, for a liquid to mirror.
@@ -47,15 +47,15 @@ Color roomColor(const Vector& direction) {
 
 void buildSmokeScene(Stage& stage, CacheFolder& caches) {
     StagedSimulator& smoke = stage.addSimulator(caches.provide("plume", [] { return makePlume(240); }));
-    lookLikeSmoke(smoke, Color(0.62f), 0.6f);
+    lookLikeSmoke(smoke, Color(0.5f), 0.5f);
     buildStudio(stage.renderer);
-    aimCamera(stage.renderer, {0.3f, -3.2f, 0.85f}, {0.25f, 0.0f, 0.58f}, 0.6f);
+    aimCamera(stage.renderer, {0.3f, -3.2f, 0.85f}, {0.22f, 0.0f, 0.6f}, 0.6f);
 }
 
 void buildFireScene(Stage& stage, CacheFolder& caches) {
     StagedSimulator& fire = stage.addSimulator(caches.provide("flames", makeFlames));
-    lookLikeSmoke(fire, Color(0.4f), 0.2f);
-    lookLikeFire(fire, 0.4f);
+    lookLikeSmoke(fire, Color(0.4f), 0.3f);
+    lookLikeFire(fire, 0.24f);
     fire.set({{"rendMode", numberOf(RenderMode::volumetricGeometry)}});
 
     Renderer& renderer = stage.renderer;
@@ -69,13 +69,13 @@ void buildFireScene(Stage& stage, CacheFolder& caches) {
         renderer.world.addSphere(place + up * (0.3f * radius), radius, {.diffuse = Color(0.25f)});
     }
     addAmbientLight(renderer, night);
-    addLamp(renderer, {1.5f, 0.8f, 2.2f}, up, {0.06f, 0.09f, 0.17f});
-    aimCamera(renderer, {0.0f, -3.2f, 1.0f}, {0.0f, 0.0f, 0.58f}, 0.64f);
+    addLamp(renderer, {1.5f, 0.8f, 2.2f}, up, {0.04f, 0.06f, 0.11f});
+    aimCamera(renderer, {0.0f, -3.0f, 0.95f}, {0.0f, 0.0f, 0.52f}, 0.64f);
 }
 
 void buildLiquidScene(Stage& stage, CacheFolder& caches) {
     static SurfaceMaterial water(
-        {.diffuse = {0.0f, 0.02f, 0.04f}, .ior = 1.33f, .refraction = {0.5f, 0.8f, 0.92f}});
+        {.diffuse = {0.0f, 0.02f, 0.04f}, .ior = 1.33f, .refraction = {0.62f, 0.86f, 0.95f}});
     auto& ball = stage.scene.make<TriObject>();
     makeSphere(ball.mesh, 0.57f, 96);
     INode& cutter = stage.scene.addNode(u"Cutter", &ball, Transform::translation(up * 0.24f));
@@ -102,16 +102,16 @@ void buildLiquidScene(Stage& stage, CacheFolder& caches) {
 void buildMotionScene(Stage& stage, CacheFolder& caches) {
     const auto addMushroom = [&](float x) -> Simulator& {
         StagedSimulator& smoke = stage.addSimulator(caches.provide("mushroom", makeMushroom));
-        lookLikeSmoke(smoke, Color(0.62f), 0.9f);
+        lookLikeSmoke(smoke, Color(0.5f), 0.55f);
         smoke.node.setTransform(0, Transform::translation({x, 0.0f, 0.0f}));
         smoke.set({{"mbmult", 0.0}});
         return smoke;
     };
     Texmap* bulges = &stage.scene.make<ProceduralMap>(
-        [](ShadeContext& context) { return toColor(vectorNoise(context.UVW(0) * 14.0f, 2)); });
+        [](ShadeContext& context) { return toColor(vectorNoise(context.UVW(0) * 10.0f, 3)); });
     const ParameterTable displaced{{"displacement", 1.0},
                                    {"displ2", bulges},
-                                   {"displmul", 4.0},
+                                   {"displmul", 7.0},
                                    {"displ2d", numberOf(DisplacementMode::vectorAtSample)},
                                    {"sarg", numberOf(GridChannels::ChSmoke)},
                                    {"surflevel", 0.5}};
@@ -121,12 +121,12 @@ void buildMotionScene(Stage& stage, CacheFolder& caches) {
 
     buildStudio(stage.renderer);
     stage.renderer.sequence.settings.motionBlur.on = true;
-    aimCamera(stage.renderer, {0.0f, -4.6f, 0.9f}, {0.0f, 0.0f, 0.48f}, 0.57f);
+    aimCamera(stage.renderer, {0.0f, -4.6f, 1.3f}, {0.0f, 0.0f, 0.5f}, 0.55f);
 }
 
 void buildInstancesScene(Stage& stage, CacheFolder& caches) {
-    StagedSimulator& smoke = stage.addSimulator(caches.provide("small_plume", [] { return makePlume(72); }));
-    lookLikeSmoke(smoke, Color(0.7f), 1.2f);
+    StagedSimulator& smoke = stage.addSimulator(caches.provide("small_plume", [] { return makePlume(96); }));
+    lookLikeSmoke(smoke, Color(0.6f), 1.0f);
     // Every copy would have a light cache of its own.
     smoke.set({{"lightcache", 0.0}});
     constexpr Vec3i field(12, 12, 1);
@@ -141,12 +141,12 @@ void buildInstancesScene(Stage& stage, CacheFolder& caches) {
     }
 
     Renderer& renderer = stage.renderer;
-    renderer.world.addPlane({}, up, {.diffuse = {0.42f, 0.27f, 0.16f}});
+    renderer.world.addPlane({}, up, {.diffuse = {0.2f, 0.17f, 0.16f}});
     renderer.world.background = skyColor;
     renderer.world.horizon = 100.0f;
-    renderer.world.lamps = {Lamp::directional({-1.0f, -0.35f, 0.6f}, {1.25f, 1.05f, 0.8f})};
-    addAmbientLight(renderer, {0.09f, 0.12f, 0.19f});
-    aimCamera(renderer, {1.2f, -5.0f, 2.4f}, {0.0f, 3.0f, 0.6f}, 0.8f);
+    renderer.world.lamps = {Lamp::directional({-1.0f, 0.25f, 0.4f}, {1.6f, 1.0f, 0.55f})};
+    addAmbientLight(renderer, {0.1f, 0.14f, 0.26f});
+    aimCamera(renderer, {1.2f, -4.9f, 1.15f}, {0.0f, 3.0f, 0.9f}, 0.8f);
 }
 
 } // namespace standin
