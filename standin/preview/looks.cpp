@@ -40,7 +40,7 @@ void lookLikeFire(Simulator& simulator, float extinction) {
                    {"al_decay", numberOf(LightDecay::inverseSquare)},
                    {"selfshadow", gridBasedSelfShadow},
                    {"gridreduct", 2.0},
-{"stoptransp", 0.0001},
+                   {"stoptransp", 0.0001},
                    {"self_illum_map_min_pow", 0.001},
                    {"lightsmult", 3.5},
                    {"lightsmultself", 2.0},

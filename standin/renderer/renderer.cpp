@@ -157,7 +157,8 @@ Pixel Renderer::renderPixel(int x, int y, int samples, int thread) {
         // A golden-ratio lattice covers the pixel evenly, and a single sample lies in its middle.
         const auto place = static_cast<float>(i);
         const float imageX = static_cast<float>(x) + (place + 0.5f) * share;
-        const float imageY = static_cast<float>(y) + std::fmod(0.5f + place * std::numbers::phi_v<float>, 1.0f);
+        const float imageY =
+            static_cast<float>(y) + std::fmod(0.5f + place * std::numbers::phi_v<float>, 1.0f);
         RayOptions options{.sampleIndex = hashPair(pixelIndex, ~static_cast<uint32_t>(i)), .thread = thread};
         if (sequence.settings.motionBlur.on)
             options.time = (place + services->sampler.next(pixelState)) * share;

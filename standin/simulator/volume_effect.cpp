@@ -1,7 +1,7 @@
 #include "standin/simulator/volume_effect.h"
 
-#include "standin/renderer/box_crossing.h"
 #include "platform/simulator/volume_shader_interface.h"
+#include "standin/renderer/box_crossing.h"
 #include "standin/renderer/host_plugin/ray_shade_context.h"
 
 namespace standin {

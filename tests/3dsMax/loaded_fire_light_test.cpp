@@ -24,7 +24,8 @@ protected:
         addFloor(renderer);
         fire.node.setTransform(0, Transform::translation({0, 0, 60}));
         fire.emissionRamp = [](float) { return Color(4, 2, 1); };
-        fire.set({{"earg", 1.0}, {"fire_opacity_mode", 1.0}, {"simple_color", Point3(0.5f)}, {"noscatter", 1.0}});
+        fire.set(
+            {{"earg", 1.0}, {"fire_opacity_mode", 1.0}, {"simple_color", Point3(0.5f)}, {"noscatter", 1.0}});
         fire.set({{"al_enable", 1.0}, {"al_decay", 2.0}, {"lightsmult", 8.0}, {"lightsmultself", 8.0}});
     }
 
@@ -133,7 +134,8 @@ TEST_P(FireLight, AnswersTheHostsMaterials) {
             Point3 direction;
             float cosine, coefficient;
         } answer{};
-        EXPECT_TRUE(light.Illuminate(hostContext, {}, answer.color, answer.direction, answer.cosine, answer.coefficient));
+        EXPECT_TRUE(light.Illuminate(hostContext, {}, answer.color, answer.direction, answer.cosine,
+                                     answer.coefficient));
         return answer;
     };
     const auto above = ask(atTheFloor);

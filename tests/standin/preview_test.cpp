@@ -37,11 +37,13 @@ std::string inQuotes(const std::string& path) {
 
 /// Later arguments override the size and the picture's file.
 Outcome runPreview(const std::string& arguments) {
-    const std::string output = scratchPath("output.txt"), errors = scratchPath("errors.txt"), png = scratchPath("out.png");
+    const std::string output = scratchPath("output.txt"), errors = scratchPath("errors.txt"),
+                      png = scratchPath("out.png");
     std::remove(png.c_str());
     // The Windows shell strips the quotes from a command that begins with one.
-    const std::string command = "cd . && " + inQuotes(test::programPath(PREVIEW_PROGRAM)) + " --size 24x18 --out " +
-                                inQuotes(png) + " " + arguments + " >" + inQuotes(output) + " 2>" + inQuotes(errors);
+    const std::string command = "cd . && " + inQuotes(test::programPath(PREVIEW_PROGRAM)) +
+                                " --size 24x18 --out " + inQuotes(png) + " " + arguments + " >" +
+                                inQuotes(output) + " 2>" + inQuotes(errors);
     const bool succeeded = std::system(command.c_str()) == 0;
     return {succeeded, test::readTextFile(output), test::readTextFile(errors), Picture(png)};
 }
@@ -64,7 +66,8 @@ TEST(Preview, FramesSmokeOnAClearBackgroundAndObeysItsOptions) {
     EXPECT_EQ(runPreview(cache + " --threads 3").picture.pixels, plain.picture.pixels);
 
     // The camera looks a little askew, through some 17 cells.
-    const Picture::Rgba green = runPreview(cache + " --set smoketransp=0.95 --set simple_color=0,0.5,0").picture.middle();
+    const Picture::Rgba green =
+        runPreview(cache + " --set smoketransp=0.95 --set simple_color=0,0.5,0").picture.middle();
     EXPECT_NEAR(green[3], 255 * (1 - std::pow(0.95, 17)), 6);
     EXPECT_EQ(green[0] + green[2], 0);
     EXPECT_GT(green[1], 60);
@@ -72,7 +75,8 @@ TEST(Preview, FramesSmokeOnAClearBackgroundAndObeysItsOptions) {
 
 TEST(Preview, ShowsHeatAsFire) {
     standin::TuvoFrame frame(Vec3i(16));
-    frame.addGrid(GridChannels::ChT, [](const Vector& p) { return std::max(300.0f, 2000 - 250 * length(p - Vector(8.0f))); });
+    frame.addGrid(GridChannels::ChT,
+                  [](const Vector& p) { return std::max(300.0f, 2000 - 250 * length(p - Vector(8.0f))); });
     const Outcome fire = runPreview(inQuotes(test::writeCache(frame)));
     ASSERT_TRUE(fire.succeeded) << fire.errors;
     const auto [red, green, blue, alpha] = fire.picture.middle();
