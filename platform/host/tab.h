@@ -28,6 +28,7 @@ public:
 
 private:
     bool growTo(int wanted) {
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): the entries may be pointers.
         T* grown = static_cast<T*>(MaxHeapOperators::operator new(wanted * sizeof(T)));
         if (!grown) return false;
         std::copy_n(entries, used, grown);

@@ -148,6 +148,19 @@ TEST_F(Dialogs, CancelStopsAParallelPass) {
     EXPECT_EQ(progress->getAbort(), 0);
 }
 
+TEST_F(Dialogs, ProgressGoesOnServingItsWindowWhileAQuitWaits) {
+    const auto progress = createProgressWindow();
+    progress->begin();
+    const HWND window = test::findShownWindow(L"Zorvane Operation");
+    PostQuitMessage(3);
+    InvalidateRect(window, nullptr, FALSE);
+    progress->update();
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+    MSG quit = {};
+    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    EXPECT_EQ(quit.wParam, 3u);
+}
+
 TEST_F(Dialogs, EveryProgressWindowTakesTheHostsColours) {
     for (const COLORREF background : {RGB(68, 68, 68), RGB(10, 20, 30)}) {
         host.theme = {background, RGB(255, 255, 255)};

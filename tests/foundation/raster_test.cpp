@@ -61,7 +61,7 @@ TEST(Raster, SpreadsAPointOverItsNeighbours) {
 }
 
 TEST(Raster, BlendsTheRimOfAnEllipseHalfWay) {
-    MemoryCanvas canvas({20, 10}, {CanvasFlag::flipped, CanvasFlag::normalised});
+    MemoryCanvas canvas({20, 10}, {CanvasFlag::flipped, CanvasFlag::normalized});
     canvas.fillEllipse({0.5f, 0.5f}, {0.2f, 0.3f}, 0);
     EXPECT_EQ(canvas.redAt(10, 4), 0);
     EXPECT_EQ(canvas.redAt(14, 4), 127);

@@ -12,6 +12,7 @@ using namespace ZORUtils;
 struct Probe final : CIWnd {
     static inline int alive = 0;
     int paints = 0;
+    int paintsWanted = 0;
     int keys = 0;
     int commands = 0;
     PixelPoint mouse;
@@ -22,7 +23,7 @@ struct Probe final : CIWnd {
     bool open() { return create({60, 40}, L"Probe", nullptr, WS_POPUP | WS_VISIBLE, 0); }
 
     void onPaint(const PAINTSTRUCT&) override {
-        ++paints;
+        if (++paints < paintsWanted) repaint();
         canvas().fill(0x0000FF);
     }
     void onMouseMove(PixelPoint to, WPARAM) override { mouse = to; }
@@ -86,6 +87,14 @@ TEST(Window, PaintsItsBackBufferOnlyWhenDirty) {
     EXPECT_EQ(probe.canvas().size(), (PixelSize{80, 30}));
     probe.resizeBackBuffer({0, 30});
     EXPECT_EQ(probe.canvas().size(), (PixelSize{1, 1}));
+}
+
+TEST(Window, PaintsAgainWhenAPaintAsksForIt) {
+    Probe probe;
+    probe.paintsWanted = 2;
+    ASSERT_TRUE(probe.open());
+    for (int time = 0; time < 3; ++time) UpdateWindow(probe.window());
+    EXPECT_EQ(probe.paints, 2);
 }
 
 TEST(Window, GivesSignedClientPointsFromTheBottomOfAFlippedCanvas) {

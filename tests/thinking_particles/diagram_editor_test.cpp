@@ -248,7 +248,7 @@ TEST(DiagramEditor, AnnouncesEveryChangeOfRandomGestures) {
                                  Mode::free,
                                  Mode::logarithmicX,
                                  {Mode::spline, Mode::limitedY},
-                                 {Mode::spline, Mode::passesNeighbours, Mode::monotone},
+                                 {Mode::spline, Mode::passesNeighbors, Mode::monotone},
                                  {Mode::spline, Mode::free}};
     test::Random random;
     test::MemoryCanvas canvas(StoredEditor::size);

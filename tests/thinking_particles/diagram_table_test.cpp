@@ -116,7 +116,7 @@ TEST_F(TableInHost, FollowsRandomEditsOfABezierCurveAndUndoesThemAll) {
 }
 
 TEST_F(TableInHost, FollowsRandomEditsOfASpline) {
-    open({DiagramMode::spline, DiagramMode::passesNeighbours});
+    open({DiagramMode::spline, DiagramMode::passesNeighbors});
     test::Random random(2);
     for (int round = 0; round < 400 && !HasFailure(); ++round) actAtRandomAndCompare(random);
 }

@@ -137,15 +137,14 @@ bool Bezier::clampHandle(int i) {
     if (!constrained || !isEditable(i) || isKnot(i)) return false;
     Bezier& p = *this;
     const int side = i - knotOf(i);
-    const int neighbour = i + 2 * side;
-    if (neighbour < 0 || neighbour >= count()) return false;
-    const float limit = p[neighbour].x;
+    const int neighbor = i + 2 * side;
+    if (neighbor < 0 || neighbor >= count()) return false;
+    const float limit = p[neighbor].x;
     if (!(side > 0 ? p[i].x > limit : p[i].x < limit)) return false;
 
     const Vec2f knot = p[knotOf(i)];
     const float share = (limit - knot.x) / (p[i].x - knot.x);
-    // A vertical handle cannot be shortened in x; it passes its neighbour only when the knots are out of
-    // order.
+    // A vertical handle, which passes only a knot that is out of order, cannot be shortened in x.
     if (!std::isfinite(share)) return false;
     p[i] = {limit, along(knot.y, p[i].y, share)};
     return true;

@@ -101,7 +101,7 @@ PixelPoint DiagramEditor::pointScreenPos(int i) const {
 int DiagramEditor::hitTest(PixelPoint at) const {
     if (!model.isEditable()) return none;
     const int current = currentPoint();
-    const int reach = markSize / 2;
+    const int reach = markRadius();
     for (int i = 0; i < pointCount(); ++i) {
         const bool isShown = model.isSpline() || Bezier::isKnot(i) ||
                              (current != none && Bezier::knotOf(i) == Bezier::knotOf(current));

@@ -124,7 +124,7 @@ void DiagramEditor::dragSplinePoints(Vec2f target) {
     ZorArray<Vec2f>& values = model.values;
     const int dragged = currentPoint();
     Vec2f value = model.valueAt(target);
-    if (!model.mode().hasAny({DiagramMode::passesNeighbours, DiagramMode::free})) {
+    if (!model.mode().hasAny({DiagramMode::passesNeighbors, DiagramMode::free})) {
         if (dragged > 0) value.x = std::max(value.x, values[dragged - 1].x);
         if (dragged + 1 < pointCount()) value.x = std::min(value.x, values[dragged + 1].x);
     }

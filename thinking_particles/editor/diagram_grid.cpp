@@ -16,6 +16,10 @@ int64_t floorToInt64(double value) {
     return int64_t(std::floor(std::clamp(value, -limit, limit)));
 }
 
+int64_t truncateToMultiple(int64_t count, int step) {
+    return count - count % step;
+}
+
 /// The roundest multiple of the unit that lies between two counts of it.
 int levelBetween(int64_t a, int64_t b) {
     int level = 1;
@@ -57,7 +61,7 @@ public:
         if (!crossesZero && unitsHere == unitsBefore) return digitLine(unitsHere, here, before);
 
         const int level = crossesZero ? zeroLevel : levelBetween(unitsHere, unitsBefore);
-        const auto rounded = double((here >= 0.0 ? unitsHere : unitsBefore) / level * level);
+        const auto rounded = double(truncateToMultiple(here >= 0.0 ? unitsHere : unitsBefore, level));
         const double spacing = pixelsPerUnit * level;
         return GridLine{view.logarithmic ? std::pow(10.0, rounded) : unit * rounded, spacing, spacing,
                         crossesZero};
@@ -89,7 +93,7 @@ private:
 
         const int step = a / 100 != b / 100 ? 100 : a / 10 != b / 10 ? 10 : 1;
         const double lastDigit = std::pow(10.0, 1.0 - digits);
-        const double mantissa = double(a / step * step) * lastDigit;
+        const double mantissa = double(truncateToMultiple(a, step)) * lastDigit;
         const double spacing = pixelsPerUnit * lastDigit / 2.0 * step;
         return GridLine{std::pow(10.0, double(decade)) * mantissa, spacing, spacing / mantissa};
     }
@@ -116,13 +120,13 @@ void drawLabel(Raster& canvas, PlaneAxis axis, int k, const GridLine& line) {
 
 /// The grey wraps around when added, and so darkens a light background.
 void drawRule(Raster& canvas, PlaneAxis axis, int k, const GridLine& line) {
-    const PixelColor grey = uint8_t(std::max(saturateToInt(-line.spacing / 2.0), -127)) * 0x010101;
-    if (grey == 0) return;
+    const PixelColor gray = uint8_t(std::max(saturateToInt(-line.spacing / 2.0), -127)) * 0x010101;
+    if (gray == 0) return;
     const auto [width, height] = canvas.size();
     if (axis == PlaneAxis::x)
-        for (int y = 0; y < height; ++y) canvas.addPixel({k, y}, grey);
+        for (int y = 0; y < height; ++y) canvas.addPixel({k, y}, gray);
     else
-        for (int x = 0; x < width; ++x) canvas.addPixel({x, k}, grey);
+        for (int x = 0; x < width; ++x) canvas.addPixel({x, k}, gray);
 }
 
 int pixelsAlong(const Raster& canvas, PlaneAxis axis) {

@@ -43,7 +43,7 @@ void drawBezier(Raster& canvas, const Bezier& curve) {
 }
 
 void drawMark(Raster& canvas, const DiagramEditor& editor, int i, PixelColor color) {
-    const auto radius = float(editor.markSize / 2);
+    const auto radius = float(editor.markRadius());
     const auto [width, height] = canvas.size();
     canvas.fillEllipse(editor.diagram().position(i), {radius / float(width), radius / float(height)}, color);
 }

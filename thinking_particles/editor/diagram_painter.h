@@ -7,7 +7,7 @@ namespace ZORUtils {
 
 /// The flags that a canvas needs for `paintDiagram`.
 inline constexpr RuxUtils::Flags<CanvasFlag> diagramCanvasFlags = {CanvasFlag::flipped,
-                                                                   CanvasFlag::normalised};
+                                                                   CanvasFlag::normalized};
 
 /// What the picture depends on besides the editor.
 struct PaintSettings {

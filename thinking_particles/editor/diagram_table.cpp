@@ -86,8 +86,8 @@ void DiagramTable::insertPoint(const Diagram& diagram, int index) {
     const UndoStep step(u"Diagram: add point");
     block.insertEntries(param, group.begin, group.size);
     // A new knot may have shortened the handles of its neighbours.
-    const int neighbours = diagram.isSpline() ? 0 : group.size;
-    writePoints(diagram, group.begin - neighbours, group.end + neighbours);
+    const int neighbors = diagram.isSpline() ? 0 : group.size;
+    writePoints(diagram, group.begin - neighbors, group.end + neighbors);
 }
 
 void DiagramTable::deletePoint(const Diagram& diagram, int index) {

@@ -119,7 +119,7 @@ bool MultiPoint::preTranslate(UINT& message, WPARAM& wParam, LPARAM& lParam) {
         beginZoom(mousePoint(message, lParam));
         return true;
     }
-    if (!zoomCentre) return false;
+    if (!zoomCenter) return false;
     if (message == WM_LBUTTONUP || message == WM_RBUTTONUP || !isHeld(VK_MENU)) {
         endZoom();
         return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST;
@@ -129,23 +129,23 @@ bool MultiPoint::preTranslate(UINT& message, WPARAM& wParam, LPARAM& lParam) {
     return true;
 }
 
-void MultiPoint::beginZoom(PixelPoint centre) {
+void MultiPoint::beginZoom(PixelPoint center) {
     editor().endGesture();
-    zoomCentre = centre;
+    zoomCenter = center;
     SetTimer(window(), zoomTimer, zoomPeriod, nullptr);
     captureMouse();
 }
 
 // The press was consumed, so only the system knows which button is down. It reports the physical ones.
 void MultiPoint::stepZoom() {
-    const PixelPoint centre = *zoomCentre;
+    const PixelPoint center = *zoomCenter;
     const int inwards = GetSystemMetrics(SM_SWAPBUTTON) ? -1 : 1;
-    if (isHeld(VK_LBUTTON)) onMouseWheel(centre, 0, inwards);
-    if (isHeld(VK_RBUTTON)) onMouseWheel(centre, 0, -inwards);
+    if (isHeld(VK_LBUTTON)) onMouseWheel(center, 0, inwards);
+    if (isHeld(VK_RBUTTON)) onMouseWheel(center, 0, -inwards);
 }
 
 void MultiPoint::endZoom() {
-    if (!std::exchange(zoomCentre, std::nullopt)) return;
+    if (!std::exchange(zoomCenter, std::nullopt)) return;
     KillTimer(window(), zoomTimer);
     releaseMouse();
 }

@@ -41,10 +41,10 @@ protected:
 
 private:
     /// Set while Alt and a button zoom.
-    std::optional<PixelPoint> zoomCentre;
+    std::optional<PixelPoint> zoomCenter;
 
     void askMarkSize();
-    void beginZoom(PixelPoint centre);
+    void beginZoom(PixelPoint center);
     void stepZoom();
     void endZoom();
 };

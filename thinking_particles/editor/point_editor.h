@@ -26,6 +26,9 @@ public:
     virtual PixelPoint pointScreenPos(int i) const = 0;
     virtual void fitInView() = 0;
 
+    /// In whole pixels, for drawing a mark and for hitting it.
+    int markRadius() const { return markSize / 2; }
+
     /// The point that the last click picked, or `none`. It need not be selected.
     int currentPoint() const { return current; }
     SelectionState selectionState(int i) const;

@@ -15,7 +15,7 @@ public:
 private:
     /// Of the newborn. Each variation is the greatest share by which the value before it may fall short.
     struct Properties {
-        Ticks life;
+        Ticks lifeTicks;
         float lifeVariation;
         float size;
         float sizeVariation;
@@ -109,9 +109,9 @@ std::optional<Vector> ThinkingParticleBirth::Step::readPoint() const {
 }
 
 void ThinkingParticleBirth::Step::bearCandidates() {
-    // Over budget, the births are spread evenly over the candidates.
+    // Over budget, the births are spread evenly over the candidates. A budget of NaN allows none.
     const int found = candidates.count();
-    const bool isThinned = budget && found > *budget;
+    const bool isThinned = budget && !(found <= *budget);
     const int count = isThinned ? std::max(saturateToInt(*budget), 0) : found;
     const double stride = isThinned && count > 0 ? found / *budget : 1.0;
 
@@ -128,9 +128,8 @@ ThinkingParticleBirth::Step::Properties ThinkingParticleBirth::Step::readPropert
         return inputs.readOr(input, block.getFloat(id, dyn.time));
     };
     const int32_t frames = inputs.readOr(Input::lifespan, block.getInt(BirthParam::lifespan, dyn.time));
-    // In single precision the division undoes the rounding of its divisor: 25 frames are 4000 ticks, not
-    // 3999.
-    return {.life = saturateToInt(float(frames) / FRAMEPERTICKS()),
+    // In single precision the division undoes the rounding of its divisor: 25 frames give 4000, not 3999.
+    return {.lifeTicks = saturateToInt(float(frames) / FRAMEPERTICKS()),
             .lifeVariation = fromPercent(real(Input::lifespanVariation, BirthParam::lifespanVariation)),
             .size = real(Input::size, BirthParam::size),
             .sizeVariation = fromPercent(real(Input::sizeVariation, BirthParam::sizeVariation)),
@@ -143,7 +142,7 @@ void ThinkingParticleBirth::Step::bear(ParticleId particle, const Vector& positi
     MasterSystem& particles = *dyn.master;
     OperatorRandom& random = birth.random;
     particles.SetPosition(particle, position);
-    particles.SetLife(particle, saturateToInt(random.vary(properties.life, properties.lifeVariation)));
+    particles.SetLife(particle, saturateToInt(random.vary(properties.lifeTicks, properties.lifeVariation)));
     particles.SetSize(particle, float(random.vary(properties.size, properties.sizeVariation)));
     particles.SetMass(particle, float(random.vary(properties.mass, properties.massVariation)));
     if (birth.group) particles.SetGroup(particle, birth.group);

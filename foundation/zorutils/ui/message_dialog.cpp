@@ -76,7 +76,7 @@ ZorArray<std::byte> buildMessageDialog(const char* message, MessageKind kind, co
     if (const MessageLink link = options.link; link.caption && link.target && *link.target)
         dialog.addControl(Kind::button, int16_t(MessageControl::link), ControlText(link.caption).units,
                           buttonStyle, {55, 58, 323, 18});
-    if (options.dontShowAgain)
+    if (options.dontShowAgain != nullptr)
         dialog.addControl(Kind::button, int16_t(MessageControl::dontShowAgain),
                           u"Do not show this message again", checkBoxStyle, {7, 85, 126, 10});
     dialog.addControl(Kind::label, int16_t(MessageControl::icon), u"", iconStyle, {7, 7, 20, 20});

@@ -91,16 +91,19 @@ void ZorvaneProgressWnd::update() {
 }
 
 void ZorvaneProgressWnd::pumpMessages() {
+    // A request to quit goes back only at the end: it comes before input, and would keep "Cancel" waiting.
+    std::optional<int> exitCode;
     for (MSG message; !abortFlag && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);) {
         if (message.message == WM_QUIT) {
-            PostQuitMessage(int(message.wParam));
-            break;
+            exitCode = int(message.wParam);
+            continue;
         }
         // Nothing may close a window or open a menu while an operation runs.
         if (message.message == WM_CLOSE || message.message == WM_SYSKEYDOWN) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    if (exitCode) PostQuitMessage(*exitCode);
     if (abortFlag) end();
 }
 

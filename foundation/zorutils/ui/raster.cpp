@@ -24,6 +24,10 @@ void combineBytes(PixelColor* pixel, PixelColor color, Combine combine) {
     *pixel = result;
 }
 
+int weightOf(double share) {
+    return int(std::lround(share * fullWeight));
+}
+
 void blend(PixelColor* pixel, PixelColor color, int weight) {
     combineBytes(pixel, color,
                  [weight](int from, int to) { return from + ((to - from) * weight >> weightBits); });
@@ -39,9 +43,9 @@ struct Run {
     int end;
 };
 
-Run runAround(float centre, float radius, int limit) {
-    const int64_t first = saturateToInt(centre - radius);
-    return {first, saturateToInt(centre + radius + 1.0f) - first + 1, limit};
+Run runAround(float center, float radius, int limit) {
+    const int64_t first = saturateToInt(center - radius);
+    return {first, saturateToInt(center + radius + 1.0f) - first + 1, limit};
 }
 
 struct Segment {
@@ -93,7 +97,7 @@ PixelColor* Raster::pixelAt(int64_t column, int64_t row) {
 }
 
 Vec2f Raster::unit() const {
-    return flags.has(CanvasFlag::normalised) ? Vec2f{float(width), float(height)} : Vec2f{1.0f, 1.0f};
+    return flags.has(CanvasFlag::normalized) ? Vec2f{float(width), float(height)} : Vec2f{1.0f, 1.0f};
 }
 
 void Raster::fill(PixelColor color) {
@@ -128,17 +132,17 @@ void Raster::drawDashedRect(PixelPoint corner, PixelPoint opposite) {
     }
 }
 
-void Raster::fillEllipse(Vec2f centre, Vec2f radii, PixelColor color) {
-    centre = {centre.x * unit().x, rowOf(centre.y * unit().y)};
+void Raster::fillEllipse(Vec2f center, Vec2f radii, PixelColor color) {
+    center = {center.x * unit().x, rowOf(center.y * unit().y)};
     radii = {radii.x * unit().x, radii.y * unit().y};
-    if (!centre.isFinite() || !radii.isFinite() || radii.x <= 0.0f || radii.y <= 0.0f) return;
+    if (!center.isFinite() || !radii.isFinite() || radii.x <= 0.0f || radii.y <= 0.0f) return;
 
-    const Run columns = runAround(centre.x, radii.x, width);
-    const Run rows = runAround(centre.y, radii.y, height);
+    const Run columns = runAround(center.x, radii.x, width);
+    const Run rows = runAround(center.y, radii.y, height);
     for (int y = rows.begin; y < rows.end; ++y) {
         for (int x = columns.begin; x < columns.end; ++x) {
-            const double u = (double(x) - centre.x) / radii.x;
-            const double v = (double(y) - centre.y) / radii.y;
+            const double u = (double(x) - center.x) / radii.x;
+            const double v = (double(y) - center.y) / radii.y;
             const double level = 1.0 - (sqr(u) + sqr(v));
             const double gradientSq = sqr(2.0 * u / radii.x) + sqr(2.0 * v / radii.y) + 1e-12;
             // About the squared distance to the rim in pixels, negative outside.
@@ -146,7 +150,7 @@ void Raster::fillEllipse(Vec2f centre, Vec2f radii, PixelColor color) {
             if (depth >= 1.0)
                 *pixelAt(x, y) = color;
             else if (depth >= -1.0)
-                blend(pixelAt(x, y), color, int((depth + 1.0) * (fullWeight / 2) + 0.5));
+                blend(pixelAt(x, y), color, weightOf((depth + 1.0) / 2.0));
         }
     }
 }
@@ -162,7 +166,7 @@ void Raster::plotPoint(Vec2f at, PixelColor color) {
             const float share =
                 (right ? fraction.x : 1.0f - fraction.x) * (down ? fraction.y : 1.0f - fraction.y);
             blend(pixelAt(saturateToInt(corner.x) + right, saturateToInt(corner.y) + down), color,
-                  int(share * opacity * fullWeight + 0.5f));
+                  weightOf(share * opacity));
         }
     }
 }
@@ -173,7 +177,7 @@ void Raster::drawLine(Vec2f from, Vec2f to, PixelColor color) {
     if (!line) return;
     const Vec2f step = line->to - line->from;
     const PlaneAxis longer = std::abs(step.x) > std::abs(step.y) ? PlaneAxis::x : PlaneAxis::y;
-    const int samples = std::max(1, 2 * int(std::abs(step[longer]) * unit()[longer] + 0.5f));
+    const int samples = std::max(1, 2 * int(std::lround(std::abs(step[longer]) * unit()[longer])));
     for (int k = 0; k < samples; ++k) plotPoint(line->from + step * (float(k) / float(samples)), color);
 }
 

@@ -14,7 +14,7 @@ using PixelColor = uint32_t;
 enum class CanvasFlag : int32_t {
     dirty = 1,       ///< The picture is out of date, and the window's next paint redraws it.
     flipped = 2,     ///< y counts from the bottom.
-    normalised = 4,  ///< The operations that take floats run from 0 to 1 across the picture.
+    normalized = 4,  ///< The operations that take floats run from 0 to 1 across the picture.
     translucent = 8, ///< `plotPoint` takes a colour's top byte as its opacity.
 };
 
@@ -45,7 +45,7 @@ public:
     void fillRect(PixelPoint corner, PixelSize extent, PixelColor color);
     /// An outline in black and white dashes; the edges stop short of `opposite`.
     void drawDashedRect(PixelPoint corner, PixelPoint opposite);
-    void fillEllipse(Vec2f centre, Vec2f radii, PixelColor color);
+    void fillEllipse(Vec2f center, Vec2f radii, PixelColor color);
     /// Spreads a point over the four pixels around it.
     void plotPoint(Vec2f at, PixelColor color);
     /// Leaves out the end point.

@@ -124,9 +124,11 @@ void CIWnd::paint() {
     if (!backBuffer.hasPixels()) {
         onPaint(painting);
     } else {
-        if (backBuffer.flags.has(CanvasFlag::dirty)) onPaint(painting);
-        backBuffer.copyTo(target);
+        // The mark goes first, so that `onPaint` can ask for another paint.
+        const bool isDirty = backBuffer.flags.has(CanvasFlag::dirty);
         backBuffer.flags.clear(CanvasFlag::dirty);
+        if (isDirty) onPaint(painting);
+        backBuffer.copyTo(target);
     }
     EndPaint(handle, &painting);
 }

@@ -14,7 +14,7 @@ CIWnd* createPlainWindow() {
 }
 
 /// A rectangle of the screen, centred on the client area of `window` or else of the desktop.
-RECT centredOn(HWND window, PixelSize size) {
+RECT centeredOn(HWND window, PixelSize size) {
     if (!window) window = GetDesktopWindow();
     RECT client = {};
     GetClientRect(window, &client);
@@ -55,7 +55,7 @@ CIWnd* CIWnd::fromHandle(HWND window) {
 bool CIWnd::create(PixelSize size, const wchar_t* title, HWND owner, DWORD style, DWORD exStyle) {
     if (handle || !registerClass(ownModule(), plainClassName, createPlainWindow, HBRUSH(COLOR_WINDOW + 1)))
         return false;
-    RECT outer = centredOn(owner, size);
+    RECT outer = centeredOn(owner, size);
     if (style != 0) AdjustWindowRectEx(&outer, style, FALSE, exStyle);
     return CreateWindowExW(exStyle, plainClassName, title, style, outer.left, outer.top,
                            outer.right - outer.left, outer.bottom - outer.top, owner, nullptr, ownModule(),
