@@ -165,7 +165,8 @@ TEST_F(Birth, BearsNothingWhenOffOrAnInputIsUnusable) {
     addCertainBirth(&simulator).node.feed(u"On", 0);
     addCertainBirth(&simulator).node.feed(u"Particle", noParticle);
     addCertainBirth(&simulator).node.feed(u"Position", Point3(NAN));
-    for (const int type : {0, 1}) addCertainBirth(&simulator).set(u"rate_type", type).node.feed(u"Birth Rate", NAN);
+    for (const int type : {0, 1})
+        addCertainBirth(&simulator).set(u"rate_type", type).node.feed(u"Birth Rate", NAN);
     system.step(frameTicks);
     EXPECT_TRUE(particles.empty());
 }

@@ -12,8 +12,8 @@ namespace ZORUtils {
 /// The low half of a curve control's window style, which curve files store too.
 enum class DiagramMode : uint16_t {
     passesNeighbors = 0x0001, ///< A dragged spline point is not held between its neighbours.
-    free = 0x0002,             ///< The points are not kept in x order, and new ones go to the end.
-    monotone = 0x0004,         ///< The y spline does not overshoot, and both splines end at their ends.
+    free = 0x0002,            ///< The points are not kept in x order, and new ones go to the end.
+    monotone = 0x0004,        ///< The y spline does not overshoot, and both splines end at their ends.
     logarithmicX = 0x0008,
     logarithmicY = 0x0010,
     stopsAtEnds = 0x0020, ///< The x spline does not extrapolate.

@@ -11,9 +11,8 @@ void formatDuration(int64_t milliseconds, std::span<char> out) {
     // Rounding comes first, or 59.96 seconds would read "60.0".
     const int64_t tenths = (milliseconds + 50) / 100;
     const int64_t hours = std::min<int64_t>(tenths / 36000, INT32_MAX);
-    RuxUtils::safeSnprintf(out.data(), int32_t(out.size()), "%02i:%02i:%04.1f",
-                           int(hours), int(tenths / 600 % 60),
-                           double(tenths % 600) / 10.0);
+    RuxUtils::safeSnprintf(out.data(), int32_t(out.size()), "%02i:%02i:%04.1f", int(hours),
+                           int(tenths / 600 % 60), double(tenths % 600) / 10.0);
 }
 
 void ProgressReadout::start(uint32_t now) {
