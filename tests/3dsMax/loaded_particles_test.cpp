@@ -1,5 +1,6 @@
 // Particles go from cache files to pixels through zorvane_ruxo, loaded by name.
 #include "cache/frame/frame_data.h"
+#include "foundation/os/environment.h"
 #include "platform/simulator/particle_rend_data.h"
 #include "standin/host/shapes.h"
 #include "standin/host/texmaps.h"
@@ -64,6 +65,8 @@ struct CancellingWindow : test::RecordingProgress {
 class LoadedParticles : public test::StagedRender {
 protected:
     explicit LoadedParticles(const standin::RenderSetup& setup = {}) : StagedRender(setup) {
+        // Every further job would add as many allocations to refuse, and no other path.
+        os::setEnvironment("RUXO_NUM_THREADS", "2");
         // A pixel is 0.5 wide at the middle of the frame.
         renderer.camera = standin::cameraLookingAt(alongX.origin, {8, 8, 8}, 1.0f, 116, 116);
         renderer.world.horizon = 200.0f;
