@@ -1,61 +1,18 @@
-// Runs the preview program, as a user does.
+#include "tests/standin/preview_run.h"
 #include "tests/support/staged_render.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb_image.h>
+using namespace test;
 
 namespace {
 
-using test::scratchPath;
-
-struct Picture {
-    using Rgba = std::array<uint8_t, 4>;
-
-    /// Empty when there is no such file.
-    explicit Picture(const std::string& path) {
-        stbi_uc* bytes = stbi_load(path.c_str(), &width, &height, nullptr, sizeof(Rgba));
-        pixels.resize(bytes ? static_cast<size_t>(width * height) : 0);
-        if (bytes) std::memcpy(pixels.data(), bytes, pixels.size() * sizeof(Rgba));
-        stbi_image_free(bytes);
-    }
-    Rgba middle() const { return pixels.at(static_cast<size_t>(height / 2 * width + width / 2)); }
-
-    int width = 0, height = 0;
-    std::vector<Rgba> pixels;
-};
-
-struct Outcome {
-    bool succeeded;
-    std::string output, errors;
-    Picture picture;
-};
-
-std::string inQuotes(const std::string& path) {
-    return '"' + path + '"';
-}
-
-/// Later arguments override the size and the picture's file.
-Outcome runPreview(const std::string& arguments) {
-    const std::string output = scratchPath("output.txt"), errors = scratchPath("errors.txt"),
-                      png = scratchPath("out.png");
-    std::remove(png.c_str());
-    // The Windows shell strips the quotes from a command that begins with one.
-    const std::string command = "cd . && " + inQuotes(test::programPath(PREVIEW_PROGRAM)) +
-                                " --size 24x18 --out " + inQuotes(png) + " " + arguments + " >" +
-                                inQuotes(output) + " 2>" + inQuotes(errors);
-    const bool succeeded = std::system(command.c_str()) == 0;
-    return {succeeded, test::readTextFile(output), test::readTextFile(errors), Picture(png)};
-}
-
 standin::TuvoFrame smokeCube() {
-    standin::TuvoFrame frame = test::burningCube();
+    standin::TuvoFrame frame = burningCube();
     frame.grids.erase(GridChannels::ChT);
     return frame;
 }
 
 TEST(Preview, FramesSmokeOnAClearBackgroundAndObeysItsOptions) {
-    const std::string cache = inQuotes(test::writeCache(smokeCube(), 7)) + " --frame 7";
+    const std::string cache = inQuotes(writeCache(smokeCube(), 7)) + " --frame 7";
     const Outcome plain = runPreview(cache + " --threads 1");
     ASSERT_TRUE(plain.succeeded) << plain.errors;
     EXPECT_EQ(plain.errors, "");
@@ -77,7 +34,7 @@ TEST(Preview, ShowsHeatAsFire) {
     standin::TuvoFrame frame(Vec3i(16));
     frame.addGrid(GridChannels::ChT,
                   [](const Vector& p) { return std::max(300.0f, 2000 - 250 * length(p - Vector(8.0f))); });
-    const Outcome fire = runPreview(inQuotes(test::writeCache(frame)));
+    const Outcome fire = runPreview(inQuotes(writeCache(frame)));
     ASSERT_TRUE(fire.succeeded) << fire.errors;
     const auto [red, green, blue, alpha] = fire.picture.middle();
     EXPECT_GT(alpha, 128);
@@ -99,7 +56,7 @@ TEST(Preview, RendersABuiltInSceneAndListsItInItsHelp) {
 
 TEST(Preview, FailsWithOneLineAndNoPicture) {
     const auto file = [](const char* name, const std::string& bytes) {
-        test::writeFile(scratchPath(name), bytes);
+        writeFile(scratchPath(name), bytes);
         return inQuotes(scratchPath(name));
     };
     const std::string whole = smokeCube().encode();
@@ -121,15 +78,7 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
         {good + " --scene fire", "not both"},
         {"--scene steam", "no scene \"steam\""},
     };
-    for (const auto& [arguments, complaint] : cases) {
-        SCOPED_TRACE(arguments);
-        const Outcome outcome = runPreview(arguments);
-        EXPECT_FALSE(outcome.succeeded);
-        EXPECT_TRUE(outcome.errors.starts_with("preview: ")) << outcome.errors;
-        EXPECT_EQ(test::timesFound(outcome.errors, complaint), 1) << outcome.errors;
-        EXPECT_EQ(test::timesFound(outcome.errors, "\n"), 1) << outcome.errors;
-        EXPECT_TRUE(outcome.picture.pixels.empty());
-    }
+    for (const auto& [arguments, complaint] : cases) expectPreviewRefuses(arguments, complaint);
 }
 
 } // namespace
