@@ -99,10 +99,15 @@ int matchStem(std::string_view name, std::string_view pattern, int known) {
     if (star == npos) return name == pattern ? known : noFrameNumber;
     if (!name.starts_with(pattern.substr(0, star))) return noFrameNumber;
     name.remove_prefix(star);
-    for (size_t length = name.size(); length > 0; --length) {
+    pattern.remove_prefix(star + 1);
+    // Wildcards can share a run of zeros in countless ways, and all are as good as the first.
+    const bool sharesZeros =
+        pattern.substr(std::min(pattern.find_first_not_of('0'), pattern.size())).starts_with('*');
+    for (size_t length = 1; length <= name.size(); ++length) {
         const int number = parseFrameNumber(name.substr(0, length));
         if (number == noFrameNumber || (known != noFrameNumber && number != known)) continue;
-        if (matchStem(name.substr(length), pattern.substr(star + 1), number) == number) return number;
+        if (matchStem(name.substr(length), pattern, number) == number) return number;
+        if (known == 0 && sharesZeros) break;
     }
     return noFrameNumber;
 }

@@ -51,17 +51,21 @@ TEST(FrameFileName, ReadsTheLastNumberBeforeTheExtension) {
 }
 
 TEST(FrameFileName, MatchesTheLiteralTextBeforeTheNumber) {
-    const std::tuple<const char*, const char*, int> cases[] = {{"C:\\a\\s_0042.tuv", "D:/b/s_*.tuv", 42},
-                                                               {"s_0042.tuv", "f_*.tuv", noFrameNumber},
-                                                               {"s-0005.tuv", "s-*.tuv", 5},
-                                                               {"s--005.tuv", "s-*.tuv", -5},
-                                                               {"200251.tuv", "2*1.tuv", 25},
-                                                               {"s_  -7.tuv", "s_*.tuv", -7},
-                                                               {"s_0012_12.tuv", "s_*_*.tuv", 12},
-                                                               {"s_0012_13.tuv", "s_*_*.tuv", noFrameNumber},
-                                                               {"s_x1.tuv", "s_*.tuv", noFrameNumber},
-                                                               {"s_1.tuv", "s_1.tuv", noFrameNumber},
-                                                               {"s_1", "s_*", noFrameNumber}};
+    const std::tuple<const char*, const char*, int> cases[] = {
+        {"C:\\a\\s_0042.tuv", "D:/b/s_*.tuv", 42},
+        {"s_0042.tuv", "f_*.tuv", noFrameNumber},
+        {"s-0005.tuv", "s-*.tuv", 5},
+        {"s--005.tuv", "s-*.tuv", -5},
+        {"200251.tuv", "2*1.tuv", 25},
+        {"s_  -7.tuv", "s_*.tuv", -7},
+        {"s_0012_12.tuv", "s_*_*.tuv", 12},
+        {"s_0012_13.tuv", "s_*_*.tuv", noFrameNumber},
+        {"s_x1.tuv", "s_*.tuv", noFrameNumber},
+        {"s_1.tuv", "s_1.tuv", noFrameNumber},
+        {"s_1", "s_*", noFrameNumber},
+        {"s_0000000.tuv", "s_**0*.tuv", 0},
+        {"s_00000000000000000000000000000000000000000000000000000x.tuv", "s_********************.tuv",
+         noFrameNumber}};
     for (const auto& [name, pattern, frame] : cases)
         EXPECT_EQ(matchFrameNumber(name, pattern), frame) << name;
 }
