@@ -28,8 +28,8 @@ void traceImages(benchmark::State& state, Trace trace) {
                     trace(normalize(Vector(x + 0.5f, y + 0.5f, 0.0f) / imageSize - eye)));
 }
 
-struct SphereScene : test::ParticleScene {
-    SphereScene() : ParticleScene(ParticleMode::bubbles) {
+struct SphereScene : test::ParticleBuilder {
+    SphereScene() : ParticleBuilder(ParticleMode::bubbles) {
         test::MemoryParticleReader system(sphereCentres(), sphereRadius);
         collect(system);
         buildParticleTree(shader);
@@ -86,7 +86,7 @@ bench::Timed collectOn(int jobs) {
     return [jobs](benchmark::State& state) {
         static test::MemoryParticleReader system(test::Random().points(10'000'000));
         const test::ThreadPool pool;
-        test::ParticleScene scene(ParticleMode::points, jobs);
+        test::ParticleBuilder scene(ParticleMode::points, jobs);
         for (auto _ : state) {
             scene.collect(system);
             state.PauseTiming();

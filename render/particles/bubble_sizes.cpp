@@ -96,12 +96,12 @@ private:
     /// Calls `visit(SphereRecord&, float distanceSq)` for the smaller spheres whose centres are within
     /// `reach` of this one's. Of two equal spheres the later counts as the smaller, so each pair is met once.
     template <typename Visit>
-    void forEachSmallerNeighbour(int index, float reach, Visit visit) {
-        const Vector centre = spheres[index].position;
+    void forEachSmallerNeighbor(int index, float reach, Visit visit) {
+        const Vector center = spheres[index].position;
         const float radius = spheres[index].radius;
-        PTree::walk(tree.root(), Box::around(centre, reach), [&](int otherIndex) {
+        PTree::walk(tree.root(), Box::around(center, reach), [&](int otherIndex) {
             SphereRecord& other = spheres[otherIndex];
-            const float distanceSq = lengthSqr(other.position - centre);
+            const float distanceSq = lengthSqr(other.position - center);
             if (distanceSq > sqr(reach)) return;
             if (other.radius < radius || (other.radius == radius && otherIndex > index))
                 visit(other, distanceSq);
@@ -110,7 +110,7 @@ private:
 
     void markFullyEnclosed(int index) {
         const float radius = spheres[index].radius;
-        forEachSmallerNeighbour(index, radius, [radius](SphereRecord& other, float distanceSq) {
+        forEachSmallerNeighbor(index, radius, [radius](SphereRecord& other, float distanceSq) {
             if (std::sqrt(distanceSq) + other.radius <= radius) markEnclosed(other);
         });
     }
@@ -122,7 +122,7 @@ private:
         SphereRecord& sphere = spheres[index];
         const float radius = sphere.radius;
         WallSums own;
-        forEachSmallerNeighbour(index, reachPerRadius * radius, [&](SphereRecord& other, float distanceSq) {
+        forEachSmallerNeighbor(index, reachPerRadius * radius, [&](SphereRecord& other, float distanceSq) {
             const float distance = std::sqrt(distanceSq);
             if (distance > radius + other.radius || other.radius + distance <= radius) return;
             const float cosine = (sphere.radiusSq + distanceSq - other.radiusSq) / (2.0f * radius * distance);

@@ -173,8 +173,11 @@ private:
     bool store(const Particle& particle) {
         const Vector velocity = velocityOf(particle);
         if (toRaw) return storeRaw(particle, velocity);
-        if (toPoints) return addMotionBlurSamples(particle, velocity * params.velMult);
-        return storeSphere(particle, velocity * params.velMult);
+
+        // A damaged velocity would spoil the particle's position even at the frame's own time.
+        const Vector scaled = velocity * params.velMult;
+        const Vector usable = isFinite(scaled) ? scaled : Vector{};
+        return toPoints ? addMotionBlurSamples(particle, usable) : storeSphere(particle, usable);
     }
 
     bool storeVelocity(const Vector& velocity) { return !storesVelocities || velocities.append(velocity); }

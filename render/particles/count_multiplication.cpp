@@ -6,7 +6,7 @@ namespace {
 
 using ZORUtils::Job;
 using ZORUtils::ZorKDTree;
-using Neighbours = std::span<const ZorKDTree::PT>;
+using Neighbors = std::span<const ZorKDTree::PT>;
 
 class ParticleTree final : public ZorKDTree {
 public:
@@ -62,11 +62,11 @@ public:
         const int32_t count = static_cast<int32_t>(whole) + (perParticle - whole > seedFraction(seed));
         if (count == 0) return true;
 
-        const Neighbours neighbours = found.span().first(
+        const Neighbors neighbors = found.span().first(
             tree.findNearest(core.rawPositions[source], found.data(), found.count(), ZorKDTree::anyDistance));
-        if (neighbours.size() < 2) return true;
-        return core.cntmulIncMeth ? addInBall(source, neighbours, count, seed)
-                                  : addInHull(source, neighbours, count, seed);
+        if (neighbors.size() < 2) return true;
+        return core.cntmulIncMeth ? addInBall(source, neighbors, count, seed)
+                                  : addInHull(source, neighbors, count, seed);
     }
 
     OrderedMerge::Result mergeThrough(OrderedMerge& merge, Job& job) {
@@ -77,29 +77,29 @@ public:
 
 private:
     /// Fills the ball that reaches the farthest neighbour.
-    bool addInBall(int64_t source, Neighbours neighbours, int32_t count, uint32_t seed) {
-        const float radiusSq = std::ranges::max(neighbours, {}, &ZorKDTree::PT::distSq).distSq;
+    bool addInBall(int64_t source, Neighbors neighbors, int32_t count, uint32_t seed) {
+        const float radiusSq = std::ranges::max(neighbors, {}, &ZorKDTree::PT::distSq).distSq;
         const float radius = std::sqrt(radiusSq);
-        const Traits traits = radiusSq > 0.0f ? blendTraits(neighbours, radiusSq) : traitsOf(source);
+        const Traits traits = radiusSq > 0.0f ? blendTraits(neighbors, radiusSq) : traitsOf(source);
         for (int32_t i = 0; i < count; ++i)
             if (!add(core.rawPositions[source] + drawInUnitBall(seed) * radius, traits)) return false;
         return true;
     }
 
     /// Fills the neighbours' convex hull.
-    bool addInHull(int64_t source, Neighbours neighbours, int32_t count, uint32_t seed) {
+    bool addInHull(int64_t source, Neighbors neighbors, int32_t count, uint32_t seed) {
         // Offsets from the source keep their precision far from the origin.
         const Vector origin = core.rawPositions[source];
         for (int32_t i = 0; i < count; ++i) {
             Vector sum{};
             float total = 0.0f;
-            for (const ZorKDTree::PT& neighbour : neighbours) {
+            for (const ZorKDTree::PT& neighbor : neighbors) {
                 const auto weight = static_cast<float>(drawFraction(seed));
-                sum += (core.rawPositions[neighbour.index] - origin) * weight;
+                sum += (core.rawPositions[neighbor.index] - origin) * weight;
                 total += weight;
             }
             seed = nextSeed(seed);
-            const int donor = neighbours[(seed >> 16) % neighbours.size()].index;
+            const int donor = neighbors[(seed >> 16) % neighbors.size()].index;
             if (!add(origin + sum / total, traitsOf(donor))) return false;
         }
         return true;
@@ -113,12 +113,12 @@ private:
     }
 
     /// The mean in which the source, which is among the neighbours, weighs most and the farthest nothing.
-    Traits blendTraits(Neighbours neighbours, float radiusSq) const {
+    Traits blendTraits(Neighbors neighbors, float radiusSq) const {
         Traits sum;
         float total = 0.0f;
-        for (const ZorKDTree::PT& neighbour : neighbours) {
-            const float weight = (radiusSq - neighbour.distSq) / radiusSq;
-            const Traits traits = traitsOf(neighbour.index);
+        for (const ZorKDTree::PT& neighbor : neighbors) {
+            const float weight = (radiusSq - neighbor.distSq) / radiusSq;
+            const Traits traits = traitsOf(neighbor.index);
             sum.velocity += traits.velocity * weight;
             sum.size += traits.size * weight;
             sum.scalar += traits.scalar * weight;

@@ -27,15 +27,15 @@ public:
     void addParticle(const Vector& position, const Vector& velocity, float size) {
         const float radius = size / voxelSize;
         const float density = sqr(radius) / (sqr(radius) + 1.0f) * fullDensity;
-        const Vector centre = worldToGrid.transformPoint(position);
-        if (!params.motionBlurOn) return addShell(centre, radius, density);
+        const Vector center = worldToGrid.transformPoint(position);
+        if (!params.motionBlurOn) return addShell(center, radius, density);
 
         const Vector perFrame = worldToGrid.transformVector(velocity * params.velMult);
         const Vector path = perFrame * params.shutterLength;
         const float samples = std::ceil(length(path));
         if (!(double{samples} <= INT32_MAX)) return;
         const float count = std::max(samples, 1.0f);
-        const Vector start = centre + perFrame * (params.shutterCentre - params.shutterLength * 0.5f);
+        const Vector start = center + perFrame * (params.shutterCentre - params.shutterLength * 0.5f);
         const Vector step = path / count;
         const SampleRange range = samplesNearGrid(start, step, static_cast<int32_t>(count), radius);
         for (int32_t i = range.first; i < range.end; ++i)
@@ -63,17 +63,17 @@ private:
     }
 
     /// The density peaks on the sphere and falls to nothing a cell away from it, or at the sphere's box.
-    void addShell(const Vector& centre, float radius, float density) {
+    void addShell(const Vector& center, float radius, float density) {
         Vec3i low, high;
         for (int axis = 0; axis < 3; ++axis) {
-            low[axis] = std::max(saturateToInt(centre[axis] - radius), 0);
-            high[axis] = std::min(saturateToInt(centre[axis] + radius), res[axis] - 1);
+            low[axis] = std::max(saturateToInt(center[axis] - radius), 0);
+            high[axis] = std::min(saturateToInt(center[axis] + radius), res[axis] - 1);
         }
         for (int32_t z = low.z; z <= high.z; ++z)
             for (int32_t y = low.y; y <= high.y; ++y) {
                 float* const row = cells + res.indexOf({0, y, z});
                 for (int32_t x = low.x; x <= high.x; ++x) {
-                    const float offShell = std::abs(length(Vec3i(x, y, z).toVector() - centre) - radius);
+                    const float offShell = std::abs(length(Vec3i(x, y, z).toVector() - center) - radius);
                     if (offShell < 1.0f) addToCell(row[x], (1.0f - offShell) * density);
                 }
             }

@@ -67,7 +67,8 @@ public:
     /// particles needs no `reader`.
     ///
     /// The shader's `motionBlurOn` and `velocityChannel` must stay the same from run to run: they decide
-    /// whether velocities are kept. A system without velocities stands still.
+    /// whether velocities are kept. A system without velocities stands still, and so does a record whose
+    /// velocity is not finite.
     void collectParticles(ZORUtils::Job& job, const VolumeShader& shader, ParticleSystemReader* reader,
                           const CollectionSettings& settings);
 

@@ -75,15 +75,13 @@ ParticleSphereTree::HitKind ParticleSphereTree::intersectObject(int sphere, Ray&
     const bool movesAway = b >= 0.0f;
     const float q = movesAway ? -b - std::sqrt(discriminant) : std::sqrt(discriminant) - b;
 
-    const float limit = anyHit ? FLT_MAX : ray.tmax;
-    const auto isInRange = [&](float t) { return ray.tmin < t && t < limit; };
-    if (const float entry = movesAway ? q / a : c / q; isInRange(entry)) {
+    if (const float entry = movesAway ? q / a : c / q; entry > ray.tmin) {
         if (entry >= ray.tmax) return HitKind::none;
         ray.tmax = entry;
         return HitKind::front;
     }
     const float exit = movesAway ? c / q : q / a;
-    if (!isInRange(exit)) return HitKind::none;
+    if (!(exit > ray.tmin && exit < (anyHit ? FLT_MAX : ray.tmax))) return HitKind::none;
     ray.tmax = exit;
     return HitKind::back;
 }

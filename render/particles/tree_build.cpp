@@ -40,7 +40,8 @@ Spacing estimateSpacing(const ParticlePointTree& tree, std::span<const PointReco
 /// A ray is clipped to the shader's box, and would miss a particle or a wall that touches it.
 Box withMargin(const Box& box) {
     constexpr float relativeMargin = 0.001f;
-    return box.isEmpty() ? box : box.widened(relativeMargin * length(box.size()));
+    // One stray particle can make the diagonal overflow, and no ray enters an infinite box.
+    return box.isEmpty() ? box : box.widened(relativeMargin * std::min(length(box.size()), largeFloat));
 }
 
 } // namespace

@@ -264,6 +264,41 @@ TEST_P(LoadedParticles, AMapColoursThemInTheWorld) {
     EXPECT_EQ(particles.shader->getVolumeShader()->SampleTexture(TextureMap{2}, {}, {}).alpha, 1.0f);
 }
 
+TEST_P(LoadedParticles, ADamagedParticleSpoilsNoOther) {
+    struct Damage {
+        const char* name;
+        Vector position;
+        float speed;
+    };
+    const Damage damages[] = {{"far away", {3e25f, 8, 8}, 0.0f},
+                              {"far aside", {8, 1e12f, 8}, 0.0f},
+                              {"too fast", {8, 12, 8}, 1e25f},
+                              {"infinitely fast", {8, 8, 8}, INFINITY},
+                              {"of no speed", {8, 8, 8}, NAN}};
+    ParticleShader& particles = stage.particleShaders.emplace_back(library, stage.scene, u"Pair");
+    auto& source = stage.scene.make<MemorySource>(MemoryParticleReader());
+    particles.addSystem(stage.scene.addNode(u"System", &source));
+    particles.set({{"geommode", GetParam()}, {"mblimit", 4.0}, {"ptSizeExtra", 1.0}, {"moblur", 1.0}});
+    stage.installed.nodeShutters[&particles.node] = {0, 160};
+    renderer.world.lamps = {standin::Lamp::directional({0, 0, 1}, Color(1.0f))};
+    const auto see = [&](const Vector& position, float speed) {
+        source.system = MemoryParticleReader({{4, 8, 8}, position});
+        source.system.velocities = {{}, {0, speed, 0}};
+        return renderRay(stage, alongX);
+    };
+
+    for (const ParticleMode mode : {spheres, mergedSpheres, bubbles, points}) {
+        particles.set({{"mode", valueOf(mode)}});
+        for (const auto& [name, position, speed] : damages) {
+            SCOPED_TRACE(testing::Message() << "mode " << valueOf(mode) << ", " << name);
+            const Pixel sound = see(position == Vector(8, 8, 8) ? position : Vector(8, 12, 8), 0.0f);
+            const Pixel seen = see(position, speed);
+            EXPECT_TRUE(isNear(seen.alpha, sound.alpha, 1e-5f));
+            EXPECT_TRUE(isNear(seen.color, sound.color, 1e-4f));
+        }
+    }
+}
+
 TEST_P(LoadedParticles, TheCutterAndTheGlassArePlacedForEveryFrame) {
     ParticleShader& particles = addParticles(frameWith({{4, 8, 8}, {12, 8, 8}}), points);
     auto& box = stage.scene.make<TriObject>();

@@ -63,9 +63,9 @@ private:
 
 /// The particle core with a shader of its own, driven as the host binding drives it. More than one job needs
 /// a `ThreadPool`.
-class ParticleScene : public ParticleShaderCommon {
+class ParticleBuilder : public ParticleShaderCommon {
 public:
-    explicit ParticleScene(ParticleMode particleMode, int jobs = 1) : jobs(jobs) { mode = particleMode; }
+    explicit ParticleBuilder(ParticleMode particleMode, int jobs = 1) : jobs(jobs) { mode = particleMode; }
 
     void collect(MemoryParticleReader& system, CollectionPass pass = CollectionPass::readerToRecords) {
         const std::span<const int32_t> list = settings.particleIndexList;

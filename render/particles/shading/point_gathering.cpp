@@ -63,10 +63,11 @@ bool PointTC::rejectHit(int point, float t, ZorKDTree::HitDetail) {
     return true;
 }
 
-double PointTC::windowEnd() const {
+/// It is rounded as the ray stores it, so that a point which the search still admits is never beyond it.
+float PointTC::windowEnd() const {
     // Behind the camera the radius is negative, and the cone as wide as in front of it.
     const float radius = std::abs(ray.coneRadius(static_cast<float>(cluster.tMin)));
-    return cluster.tMin + 2.0 * radius * call.segment.invLength;
+    return static_cast<float>(cluster.tMin + 2.0 * radius * call.segment.invLength);
 }
 
 /// A point well in front of those gathered so far starts the cluster anew. The search closes behind it.
@@ -74,7 +75,7 @@ void PointTC::moveWindowTo(float t) {
     cluster.tMin = std::min<double>(cluster.tMin, t);
     cluster.tMax = std::max<double>(cluster.tMax, t);
     if (cluster.tMax > windowEnd()) cluster = {.tMin = t, .tMax = t};
-    ray.tmax = std::min(ray.tmax, static_cast<float>(windowEnd()));
+    ray.tmax = std::min(ray.tmax, windowEnd());
 }
 
 void PointTC::noteLight(int point) {

@@ -42,7 +42,7 @@ public:
 
 private:
     void shapeCone();
-    double windowEnd() const;
+    float windowEnd() const;
     void moveWindowTo(float t);
     void noteLight(int point);
 

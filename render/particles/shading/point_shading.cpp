@@ -8,8 +8,8 @@ class PointShading {
 public:
     explicit PointShading(const ParticleCall& call)
         : call(call), segment(call.segment), illuminator(call.illuminator),
-          wantsColour(segment.isShading() && !call.isRecorded()),
-          useCache(wantsColour && mayUseLightCache(call.shader, illuminator)),
+          wantsColor(segment.isShading() && !call.isRecorded()),
+          useCache(wantsColor && mayUseLightCache(call.shader, illuminator)),
           cluster(ParticleShaderCommon::PointTC(call, useCache).gather()) {}
 
     bool shade() {
@@ -44,7 +44,7 @@ private:
     float opacity() const { return std::max(1.0f - cluster.transmittance, 0.0f); }
 
     bool isLit() const {
-        if (!wantsColour) return false;
+        if (!wantsColor) return false;
         bool caustics = false, specular = false;
         illuminator.getContextFlags(caustics, specular);
         return !caustics || call.shader.nodeFlags.has(NodeFlag::receivesCaustics);
@@ -99,7 +99,7 @@ private:
     const ParticleCall& call;
     RaySegment& segment;
     Illuminator& illuminator;
-    const bool wantsColour;
+    const bool wantsColor;
     const bool useCache;
     const PointCluster cluster;
 

@@ -23,13 +23,13 @@ public:
           frames(params.motionBlurOn ? (time - 0.5f) * params.shutterLength + params.shutterCentre : 0.0f) {}
 
     std::optional<SphereHit> findWall() {
-        const bool amongNeighbours = core.mode != ParticleMode::spheres && inside != SphereHit::none;
+        const bool amongNeighbors = core.mode != ParticleMode::spheres && inside != SphereHit::none;
         while (crossNextSurface()) {
-            if (!amongNeighbours) return plainWall();
+            if (!amongNeighbors) return plainWall();
             if (!leaves) continue;
-            const std::span<const int> neighbours = core.sphereTree.findLeaf(point()).objects();
+            const std::span<const int> neighbors = core.sphereTree.findLeaf(point()).objects();
             const std::optional<SphereHit> wall =
-                core.mode == ParticleMode::bubbles ? outerWall(neighbours) : sharedWall(neighbours);
+                core.mode == ParticleMode::bubbles ? outerWall(neighbors) : sharedWall(neighbors);
             if (wall) return wall;
         }
         return {};
@@ -37,7 +37,7 @@ public:
 
 private:
     Vector point() const { return segment.ray.pointAt(segment.t()); }
-    Vector fromCentre(int32_t sphere) const { return point() - core.positionAtTime(sphere, frames); }
+    Vector fromCenter(int32_t sphere) const { return point() - core.positionAtTime(sphere, frames); }
 
     bool crossNextSurface() {
         ZorKDTree::Ray ray(segment.ray.origin, segment.ray.direction, segment.t(), segment.tEnd());
@@ -55,26 +55,26 @@ private:
         return {from, met, point(), normalize(normal)};
     }
 
-    SphereHit exitWall() { return wall(crossed, SphereHit::none, SphereHit::none, fromCentre(crossed)); }
+    SphereHit exitWall() { return wall(crossed, SphereHit::none, SphereHit::none, fromCenter(crossed)); }
 
     SphereHit plainWall() {
         if (crossed == inside || (leaves && inside == SphereHit::none)) return exitWall();
-        return wall(inside, crossed, leaves ? SphereHit::none : crossed, fromCentre(crossed));
+        return wall(inside, crossed, leaves ? SphereHit::none : crossed, fromCenter(crossed));
     }
 
     /// Where a bubble ends within another one there is no wall.
-    std::optional<SphereHit> outerWall(std::span<const int> neighbours) {
-        const bool isCovered = std::ranges::any_of(neighbours, [this](int other) {
-            return other != crossed && lengthSqr(fromCentre(other)) < core.spheres[other].radiusSq;
+    std::optional<SphereHit> outerWall(std::span<const int> neighbors) {
+        const bool isCovered = std::ranges::any_of(neighbors, [this](int other) {
+            return other != crossed && lengthSqr(fromCenter(other)) < core.spheres[other].radiusSq;
         });
         return isCovered ? std::nullopt : std::optional(exitWall());
     }
 
     /// The first wall with a neighbour on the way here, or else the end of the ray's own sphere.
-    std::optional<SphereHit> sharedWall(std::span<const int> neighbours) {
+    std::optional<SphereHit> sharedWall(std::span<const int> neighbors) {
         const Quadratic own = fieldOf(inside);
         int32_t met = SphereHit::none;
-        for (const int other : neighbours) {
+        for (const int other : neighbors) {
             if (other == inside) continue;
             const std::optional<float> root = firstRoot(own - fieldOf(other), other == previous);
             if (!root || !(*root > start && *root < segment.t())) continue;
@@ -88,11 +88,11 @@ private:
     /// weight * (distance^2 / radius^2 - 1) along the ray. Two spheres meet where theirs are equal.
     Quadratic fieldOf(int32_t sphere) const {
         const SphereRecord& record = core.spheres[sphere];
-        const Vector centre = core.positionAtTime(sphere, frames);
+        const Vector center = core.positionAtTime(sphere, frames);
         const double scale = double{record.weight} / record.radiusSq;
         Quadratic distanceSq{};
         for (int axis = 0; axis < 3; ++axis) {
-            const double offset = double{segment.ray.origin[axis]} - centre[axis];
+            const double offset = double{segment.ray.origin[axis]} - center[axis];
             const double rate = segment.ray.direction[axis];
             distanceSq.a += rate * rate;
             distanceSq.b += rate * offset;
@@ -120,7 +120,7 @@ private:
     /// `radiusSq`, where the gradient would divide.
     Vector pushOf(int32_t sphere) const {
         const SphereRecord& record = core.spheres[sphere];
-        return fromCentre(sphere) * record.radiusSq * record.weight;
+        return fromCenter(sphere) * record.radiusSq * record.weight;
     }
 
     const ParticleShaderCommon& core;

@@ -53,7 +53,7 @@ public:
         divideLight();
 
         if (!segment.isShading()) return true;
-        if (!call.isRecorded()) return shadeColour();
+        if (!call.isRecorded()) return shadeColor();
         if (wouldTraceRefraction()) segment.stepOpacity = Color(1.0f);
         return true;
     }
@@ -127,7 +127,7 @@ private:
                transmitted() * enclosure.maxTransparency > core.minw;
     }
 
-    bool shadeColour() {
+    bool shadeColor() {
         illuminator.setVolumeShader(&call.shader);
         if (!stochastic) {
             shadeGlass();

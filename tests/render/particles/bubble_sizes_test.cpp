@@ -9,7 +9,7 @@
 namespace {
 
 using test::MemoryParticleReader;
-using test::ParticleScene;
+using test::ParticleBuilder;
 
 /// The new radii by particle number, from every pair and in double precision.
 std::map<int, double> optimizeByBruteForce(const MemoryParticleReader& foam) {
@@ -46,7 +46,7 @@ std::map<int, double> optimizeByBruteForce(const MemoryParticleReader& foam) {
 class BubbleSizes : public testing::Test {
 protected:
     test::ThreadPool pool;
-    ParticleScene scene{ParticleMode::bubbles};
+    ParticleBuilder scene{ParticleMode::bubbles};
 };
 
 TEST_F(BubbleSizes, RandomFoamMatchesEveryPairTakenInTurn) {

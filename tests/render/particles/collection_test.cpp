@@ -15,7 +15,7 @@ namespace {
 
 using test::isNear;
 using test::MemoryParticleReader;
-using test::ParticleScene;
+using test::ParticleBuilder;
 
 constexpr CollectionPass toRaw = CollectionPass::readerToRaw;
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
@@ -37,14 +37,14 @@ MemoryParticleReader movingCloud(size_t count) {
 
 /// A channel as the host side reads it.
 template <typename T>
-std::vector<T> channel(const ParticleScene& scene, const char* name) {
+std::vector<T> channel(const ParticleBuilder& scene, const char* name) {
     std::vector<T> values(scene.hasChannel(name) ? scene.getParticleCount() : 0);
     EXPECT_TRUE(scene.getChannel(name, values.data())) << name;
     return values;
 }
 
 /// Every number in the records, in order.
-std::vector<float> recordsOf(const ParticleScene& scene) {
+std::vector<float> recordsOf(const ParticleBuilder& scene) {
     std::vector<float> numbers = channel<float>(scene, "radii");
     for (const char* name : {"positions", "velocities"})
         for (const Vector& v : channel<Vector>(scene, name)) numbers.insert(numbers.end(), {v.x, v.y, v.z});
@@ -63,7 +63,7 @@ TEST_F(Collection, KeepsTheSameIdsInWhateverOrderTheyCome) {
     MemoryParticleReader system(row(100'000));
     system.ids.resize(100'000);
     std::iota(system.ids.rbegin(), system.ids.rend(), 0);
-    ParticleScene scene(ParticleMode::points, 3);
+    ParticleBuilder scene(ParticleMode::points, 3);
     scene.settings.cntmul = 0.5f;
     scene.collect(system, toRaw);
 
@@ -80,7 +80,7 @@ TEST_F(Collection, GivesTheSameRecordsOnOneJobAndOnEight) {
         for (const float cntmul : {0.7f, 2.5f}) {
             const auto build = [&](int jobs) {
                 MemoryParticleReader system = movingCloud(3000);
-                ParticleScene scene(mode, jobs);
+                ParticleBuilder scene(mode, jobs);
                 scene.shader.params.velocityChannel = true;
                 scene.settings = {.particleIndexList = {}, .cntmul = cntmul, .pvar = 0.5f, .szvar = 0.3f};
                 scene.collect(system, cntmul > 1.0f ? toRaw : CollectionPass::readerToRecords);
@@ -96,22 +96,22 @@ TEST_F(Collection, GivesTheSameRecordsOnOneJobAndOnEight) {
 TEST_F(Collection, WorksOutSizesAndDropsUnusableParticles) {
     struct Case {
         const char* name;
-        void (*setUp)(ParticleScene&);
+        void (*setUp)(ParticleBuilder&);
         std::vector<float> sizes;
     };
     static constexpr int32_t picked[] = {2, 0};
     const Case cases[] = {
-        {"as read", [](ParticleScene&) {}, {1, 2, 3}},
-        {"scaled", [](ParticleScene& s) { s.settings.szmul = 2, s.settings.szadd = -2; }, {2, 4}},
+        {"as read", [](ParticleBuilder&) {}, {1, 2, 3}},
+        {"scaled", [](ParticleBuilder& s) { s.settings.szmul = 2, s.settings.szadd = -2; }, {2, 4}},
         {"ignored",
-         [](ParticleScene& s) { s.settings.ignoresize = true, s.settings.szmul = 5; },
+         [](ParticleBuilder& s) { s.settings.ignoresize = true, s.settings.szmul = 5; },
          {5, 5, 5, 5, 5}},
-        {"by age", [](ParticleScene& s) { s.settings.sizeByAge = true; }, {10, 40, 90}},
+        {"by age", [](ParticleBuilder& s) { s.settings.sizeByAge = true; }, {10, 40, 90}},
         {"small",
-         [](ParticleScene& s) { s.settings.szlimit = 2, s.flags = ParticleFlag::keepSmall; },
+         [](ParticleBuilder& s) { s.settings.szlimit = 2, s.flags = ParticleFlag::keepSmall; },
          {1, 2}},
-        {"large", [](ParticleScene& s) { s.settings.szlimit = 2, s.flags = ParticleFlag::keepLarge; }, {3}},
-        {"listed", [](ParticleScene& s) { s.settings.particleIndexList = picked; }, {3, 1}},
+        {"large", [](ParticleBuilder& s) { s.settings.szlimit = 2, s.flags = ParticleFlag::keepLarge; }, {3}},
+        {"listed", [](ParticleBuilder& s) { s.settings.particleIndexList = picked; }, {3, 1}},
     };
     for (const Case& c : cases) {
         MemoryParticleReader system(row(7));
@@ -119,7 +119,7 @@ TEST_F(Collection, WorksOutSizesAndDropsUnusableParticles) {
         system.positions[5].y = notANumber;
         system.positions[6].z = HUGE_VALF;
         system.ages = {-4, 1.9f, 1e30f, notANumber, 0, 0, 0};
-        ParticleScene scene(ParticleMode::points, 2);
+        ParticleBuilder scene(ParticleMode::points, 2);
         ASSERT_TRUE(scene.sizeByAgeTable.assign(std::array{10.0f, 20.0f, 30.0f}));
         c.setUp(scene);
         scene.collect(system);
@@ -130,7 +130,7 @@ TEST_F(Collection, WorksOutSizesAndDropsUnusableParticles) {
 TEST_F(Collection, VariesSizesAndWeightsById) {
     MemoryParticleReader system(row(4000));
     for (int i = 0; i < 4000; ++i) system.ids.push_back(i % 2000);
-    ParticleScene scene(ParticleMode::mergedSpheres);
+    ParticleBuilder scene(ParticleMode::mergedSpheres);
     scene.settings = {.particleIndexList = {}, .pvar = 1.0f, .szvar = 3.0f, .szdist = 2.0f};
     scene.collect(system);
 
@@ -149,7 +149,7 @@ TEST_F(Collection, SpreadsAFastPointOverTheShutter) {
     const auto collect = [](float speed, float mbstep, int mblimit) {
         MemoryParticleReader system(row(1), 3.0f);
         system.velocities = {{speed / 2, 0, 0}};
-        ParticleScene scene(ParticleMode::points);
+        ParticleBuilder scene(ParticleMode::points);
         VolumeShaderParams& params = scene.shader.params;
         params.motionBlurOn = params.velocityChannel = true;
         params.shutterLength = 1.0f;
@@ -179,7 +179,7 @@ TEST_F(Collection, ASystemWithoutVelocitiesStandsStillAmongMovingOnes) {
     for (const ParticleMode mode : {ParticleMode::spheres, ParticleMode::points}) {
         MemoryParticleReader still(row(2)), moving(row(1));
         moving.velocities = {{1, 2, 3}};
-        ParticleScene scene(mode, 4);
+        ParticleBuilder scene(mode, 4);
         scene.shader.params.velocityChannel = true;
         scene.shader.params.velMult = 2.0f;
         for (MemoryParticleReader* system : {&still, &moving, &still}) scene.collect(*system);
@@ -201,7 +201,7 @@ TEST_F(Collection, DisplacesSpheresAndRemembersTheWayBack) {
     for (const bool on : {true, false}) {
         sampler.displacementOn = on;
         MemoryParticleReader system(row(2));
-        ParticleScene scene(ParticleMode::spheres);
+        ParticleBuilder scene(ParticleMode::spheres);
         scene.settings = {
             .displacementSampler = &sampler, .particleIndexList = {}, .offset = {5, 0, 0}, .vertoffs = 0.5f};
         scene.collect(system);
@@ -218,7 +218,7 @@ TEST_F(Collection, KeepsOneSideOfTheLiquid) {
     for (const auto& [flag, keptX] :
          {std::pair{ParticleFlag::dropInsideLiquid, 6}, {ParticleFlag::dropOutsideLiquid, 2}}) {
         MemoryParticleReader system({{2, 4, 4}, {6, 4, 4}});
-        ParticleScene scene(ParticleMode::points);
+        ParticleBuilder scene(ParticleMode::points);
         scene.flags = flag;
         scene.liquidShader = &liquid;
         scene.liquidFrame = frame.get();
@@ -235,7 +235,7 @@ TEST_F(Collection, AnAbortInOneJobAddsNothingFromAny) {
         }
         mutable test::RecordingProgress progress;
     } system(row(40'000));
-    ParticleScene scene(ParticleMode::spheres, 4);
+    ParticleBuilder scene(ParticleMode::spheres, 4);
     scene.callback = &system.progress;
     scene.collect(system);
     EXPECT_TRUE(scene.spheres.empty());
@@ -244,7 +244,7 @@ TEST_F(Collection, AnAbortInOneJobAddsNothingFromAny) {
 
 TEST_F(Collection, FogHasNoChannelsAndNamesAreExact) {
     MemoryParticleReader system(row(2));
-    ParticleScene scene(ParticleMode::bubbles);
+    ParticleBuilder scene(ParticleMode::bubbles);
     scene.collect(system);
     EXPECT_FALSE(scene.hasChannel("velocities") || scene.hasChannel("Radii") ||
                  scene.getChannel("Radii", nullptr));
@@ -267,7 +267,7 @@ TEST_F(Multiplication, AddsTheShareThatTheIdsChoose) {
                          {10, 3, -5, 10},
                          {10, 3, INT32_MAX, 30}}) {
         MemoryParticleReader system(row(c.particles));
-        ParticleScene scene(ParticleMode::points, 4);
+        ParticleBuilder scene(ParticleMode::points, 4);
         scene.cntmulIncNbrs = c.neighbours;
         scene.collect(system, toRaw);
         EXPECT_EQ(scene.multiplyCount(c.cntmul, nullptr), c.expected);
@@ -280,7 +280,7 @@ TEST_F(Multiplication, AddsTheShareThatTheIdsChoose) {
 TEST_F(Multiplication, FillsTheBallOfTheNeighboursWithTheirBlend) {
     constexpr int count = 300;
     MemoryParticleReader system = movingCloud(count);
-    ParticleScene scene(ParticleMode::points, 3);
+    ParticleBuilder scene(ParticleMode::points, 3);
     scene.shader.params.motionBlurOn = true;
     scene.collect(system, toRaw);
     ASSERT_EQ(scene.multiplyCount(3.0f, nullptr), 3 * count);
@@ -311,7 +311,7 @@ TEST_F(Multiplication, FillsTheBallOfTheNeighboursWithTheirBlend) {
 TEST_F(Multiplication, ConvexChildrenStayInTheTriangleAndCopyACorner) {
     MemoryParticleReader system({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
     system.sizes = {1, 2, 4};
-    ParticleScene scene(ParticleMode::points);
+    ParticleBuilder scene(ParticleMode::points);
     scene.cntmulIncMeth = false;
     scene.collect(system, toRaw);
     ASSERT_EQ(scene.multiplyCount(50.0f, nullptr), 150);
@@ -326,7 +326,7 @@ TEST_F(Multiplication, ConvexChildrenStayInTheTriangleAndCopyACorner) {
 TEST_F(Multiplication, CoincidentParticlesPassOnTheirOwnValues) {
     MemoryParticleReader system({Vector(7.0f), Vector(7.0f)});
     system.sizes = {1, 2};
-    ParticleScene scene(ParticleMode::points);
+    ParticleBuilder scene(ParticleMode::points);
     scene.collect(system, toRaw);
     scene.multiplyCount(2.0f, nullptr);
     EXPECT_EQ(std::vector(scene.rawSizes.begin(), scene.rawSizes.end()), (std::vector<float>{1, 2, 1, 2}));
@@ -334,7 +334,7 @@ TEST_F(Multiplication, CoincidentParticlesPassOnTheirOwnValues) {
 
 TEST_F(Multiplication, AnAbortKeepsTheOldParticlesAndAnImpossibleCountIsOutOfMemory) {
     MemoryParticleReader system(row(100));
-    ParticleScene scene(ParticleMode::points, 4);
+    ParticleBuilder scene(ParticleMode::points, 4);
     scene.collect(system, toRaw);
     test::RecordingProgress progress;
     progress.aborted = 1;
@@ -348,7 +348,7 @@ TEST_F(Multiplication, AnAbortKeepsTheOldParticlesAndAnImpossibleCountIsOutOfMem
 }
 
 /// Runs the passes until one reports that memory ran out.
-bool buildFrame(ParticleScene& scene) {
+bool buildFrame(ParticleBuilder& scene) {
     MemoryParticleReader system = movingCloud(40);
     scene.releaseParticles();
     scene.shader.params.motionBlurOn = scene.shader.params.velocityChannel = true;
@@ -364,10 +364,10 @@ bool buildFrame(ParticleScene& scene) {
 
 TEST(ParticleBuild, ReportsEveryFailedAllocationAndRecoversInTheNextFrame) {
     for (const ParticleMode mode : {ParticleMode::bubbles, ParticleMode::points}) {
-        ParticleScene fresh(mode);
+        ParticleBuilder fresh(mode);
         ASSERT_TRUE(buildFrame(fresh));
         test::failEachAllocation([&](const test::HeapFault& fault) {
-            ParticleScene scene(mode);
+            ParticleBuilder scene(mode);
             if (!buildFrame(scene)) {
                 ASSERT_TRUE(fault.struck() && buildFrame(scene));
             }
@@ -382,7 +382,7 @@ TEST(ParticleBuild, ReportsEveryFailedAllocationAndRecoversInTheNextFrame) {
 
 TEST_F(Collection, OneJobRunningOutOfMemoryStopsThemAll) {
     MemoryParticleReader system = movingCloud(1000);
-    ParticleScene scene(ParticleMode::spheres, 4);
+    ParticleBuilder scene(ParticleMode::spheres, 4);
     scene.shader.params.motionBlurOn = true;
     scene.setupThreads(4);
     for (int granted = 0;; ++granted) {

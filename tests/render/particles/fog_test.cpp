@@ -12,8 +12,8 @@ using RuxUtils::MessageLevel;
 using test::MemoryParticleReader;
 
 /// Fog in a grid of 8 x 8 x 8 cells, which with the voxel size 1.25 are one unit wide.
-struct Fog : test::ParticleScene {
-    Fog() : ParticleScene(ParticleMode::fog) { shader.flags.set(ShaderFlag::identityTransforms); }
+struct Fog : test::ParticleBuilder {
+    Fog() : ParticleBuilder(ParticleMode::fog) { shader.flags.set(ShaderFlag::identityTransforms); }
 
     bool build(MemoryParticleReader system, float voxelSize = 1.25f,
                const Box& box = {Vector(0.0f), Vector(7.0f)}) {

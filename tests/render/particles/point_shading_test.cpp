@@ -37,6 +37,14 @@ TEST(PointShading, NearPointsAreOneLayerLitAtTheirMean) {
     EXPECT_EQ(lamp.queries.at(0).point, Vector(0.75f, 0.25f, 0.25f));
 }
 
+TEST(PointShading, APointAtTheVeryEndOfAClusterJoinsIt) {
+    // The cluster ends at 10 + 2 * 0.3, which as a float is rounded up to the second point's distance.
+    ShadedParticles pair(points, {{{0, 0, 0}}, {{0.6f, 0, 0}}});
+    ParticleLamp lamp;
+    lamp.pixelCone.constantWidth = 0.3f;
+    EXPECT_EQ(pair.layers(lamp).at(0).opacity, Color(0.75f));
+}
+
 TEST(PointShading, TheConeFollowsThePixelAndAShadowIsACylinder) {
     ShadedParticles dot(points, {{{10, 0, 0}, 0.001f}});
     dot.ptAlpha = 1.0f;

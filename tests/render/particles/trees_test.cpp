@@ -10,11 +10,11 @@
 namespace {
 
 using test::MemoryParticleReader;
-using test::ParticleScene;
+using test::ParticleBuilder;
 using ZORUtils::ZorKDTree;
 using HitKind = ZorKDTree::HitKind;
 
-void build(ParticleScene& scene, MemoryParticleReader system) {
+void build(ParticleBuilder& scene, MemoryParticleReader system) {
     scene.collect(system);
     scene.buildParticleTree(scene.shader);
 }
@@ -52,7 +52,7 @@ TEST(SphereTree, FindsTheNearestSurfaceOfRestingAndMovingSpheres) {
         system.velocities.push_back(i % 3 == 0 ? Vector(0, 0.2f * (i % 2), 0) : random.direction() * 0.3f);
 
     for (const bool moving : {false, true}) {
-        ParticleScene scene(ParticleMode::bubbles);
+        ParticleBuilder scene(ParticleMode::bubbles);
         scene.shader.params.motionBlurOn = moving;
         scene.shader.params.shutterLength = 0.5f;
         scene.shader.params.shutterCentre = 0.25f;
@@ -77,7 +77,7 @@ TEST(SphereTree, FindsTheNearestSurfaceOfRestingAndMovingSpheres) {
 }
 
 TEST(SphereTree, WithAnyHitOnlyAnExitCountsBeyondTheBestDistance) {
-    ParticleScene scene(ParticleMode::spheres);
+    ParticleBuilder scene(ParticleMode::spheres);
     build(scene, MemoryParticleReader({{0, 0, 0}, {5, 0, 0}}));
     ZorKDTree::Ray ray({0, 0, 0}, {1, 0, 0}, 0.0f, 0.5f);
     EXPECT_EQ(scene.sphereTree.intersectObject(0, ray, 0.0f), HitKind::none);
@@ -88,7 +88,7 @@ TEST(SphereTree, WithAnyHitOnlyAnExitCountsBeyondTheBestDistance) {
 }
 
 TEST(SphereTree, APointBelongsToTheSphereThatHoldsItMostDeeply) {
-    ParticleScene scene(ParticleMode::mergedSpheres);
+    ParticleBuilder scene(ParticleMode::mergedSpheres);
     EXPECT_EQ(scene.findContainingParticle({}), -1);
     build(scene, MemoryParticleReader({{0, 0, 0}, {1, 0, 0}}));
     for (const auto& [x, sphere] : {std::pair{0.4f, 0}, {0.5f, 0}, {0.6f, 1}, {2.0f, -1}, {9.0f, -1}})
@@ -105,7 +105,7 @@ TEST(PointTree, GivesTheShaderTheSpacingOfThePoints) {
 
     for (const auto& [positions, step] : cases)
         for (const float extraSize : {0.0f, 0.125f}) {
-            ParticleScene scene(ParticleMode::points);
+            ParticleBuilder scene(ParticleMode::points);
             scene.ptSizeExtra = extraSize;
             build(scene, MemoryParticleReader(positions));
             EXPECT_FLOAT_EQ(scene.shader.params.rendStep, step);
@@ -125,7 +125,7 @@ TEST(PointTree, AStoppedBuildLeavesTheShaderAlone) {
     } shader;
     const test::LogCapture log;
     MemoryParticleReader system(test::Random().points(40'000));
-    ParticleScene scene(ParticleMode::points);
+    ParticleBuilder scene(ParticleMode::points);
     scene.collect(system);
     scene.buildParticleTree(shader);
     EXPECT_TRUE(log.contains("#point tree aborted \n"));
