@@ -5,6 +5,7 @@
 #include "3dsMax/ruxo_render_max/scene_volumes.h"
 #include "3dsMax/ruxo_render_max/simulator_messages.h"
 #include "3dsMax/ruxo_render_max/volume_shader_max.h"
+#include "foundation/ruxutils/delete_owned.h"
 #include "platform/renderer/host_plugin/render_object.h"
 #include "platform/simulator/render_mode.h"
 
@@ -128,5 +129,5 @@ RuxUtils::RuxRenderObject* createRenderSpecificData(SimulatorRecord* simulator) 
 
 void destroyRenderSpecificData(SimulatorRecord* simulator) {
     if (simulator && simulator->hostObject)
-        delete std::exchange(simulator->hostObject->renderObject, nullptr);
+        deleteOwned(simulator->hostObject->renderObject);
 }

@@ -42,15 +42,13 @@ public:
     std::span<T> span() { return {begin(), end()}; }
     std::span<const T> span() const { return {begin(), end()}; }
 
-    /// A growth to n elements adds n / divisor spare slots, and at least 8. Must be positive.
-    void setGrowthDivisor(Index value) { divisor = value; }
-
 protected:
     ZorArrayBase() = default;
 
     T* elements = nullptr;
     Index used = 0;
     Index slots = 0;
+    /// A growth to n elements adds n / divisor spare slots, and at least 8.
     Index divisor = 4;
 };
 

@@ -299,6 +299,36 @@ TEST_P(LoadedParticles, ADamagedParticleSpoilsNoOther) {
     }
 }
 
+TEST_P(LoadedParticles, AMapColorsTheFog) {
+    ParticleShader& particles = addParticles(frameWith({{2, 2, 2}, {8, 8, 8}, {14, 14, 14}}), fog);
+    particles.set({{"szmul", 3.0}, {"fogres", 0.5}, {"fogmult", 0.1}});
+    renderer.world.lamps = {standin::Lamp::directional({-1, 0, 0}, Color(1.0f))};
+    const Color white = renderRay(stage, alongX).color;
+    ASSERT_GT(white.r, 0.01f);
+
+    auto& map = stage.scene.make<standin::ProceduralMap>([](ShadeContext&) { return Color(1, 0.5f, 0); });
+    particles.set({{"usecolormap", 1.0}, {"colormap", &map}});
+    EXPECT_TRUE(isNear(renderRay(stage, alongX).color, white * Color(1, 0.5f, 0), 1e-5f));
+}
+
+TEST_P(LoadedParticles, ARayForCausticsSeesThemOnlyIfTheyReceiveCaustics) {
+    constexpr standin::RayOptions forCaustics{
+        .flags = {RuxUtils::RayFlag::camera, RuxUtils::RayFlag::caustics}};
+    ParticleShader& particles = addParticles(frameWith({{8, 8, 8}}), spheres);
+    renderer.world.lamps = {standin::Lamp::directional({0, 0, 1}, Color(1.0f))};
+    particles.node.setUserPropInt(u"Ruxo_Caustics_Generate", 0);
+    for (const ParticleMode mode : {spheres, points}) {
+        particles.set({{"mode", valueOf(mode)}});
+        for (const bool receives : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "mode " << valueOf(mode) << ", receives " << receives);
+            particles.node.setUserPropInt(u"Ruxo_Caustics_Receive", receives);
+            const Pixel seen = renderRay(stage, alongX, forCaustics);
+            EXPECT_GT(seen.alpha.r, 0.2f);
+            EXPECT_EQ(seen.color.r > 0.0f, receives);
+        }
+    }
+}
+
 TEST_P(LoadedParticles, TheCutterAndTheGlassArePlacedForEveryFrame) {
     ParticleShader& particles = addParticles(frameWith({{4, 8, 8}, {12, 8, 8}}), points);
     auto& box = stage.scene.make<TriObject>();
@@ -333,6 +363,18 @@ TEST_P(LoadedParticles, WarningsNameWhatIsMissingUnlessMuted) {
     renderRay(stage, alongX);
     EXPECT_EQ(log.timesLogged("(Muted): Particles: There is no Particle Velocity"), 1);
     EXPECT_EQ(log.timesLogged("(Muted)"), 1);
+}
+
+TEST_P(LoadedParticles, DisplacedMistWarnsOfItsMemory) {
+    TuvoFrame frame = frameWith({{8, 8, 8}}, "Mist");
+    frame.addGrid(GridChannels::ChT, [](const Vector&) { return 0.0f; });
+    ParticleShader& particles = addParticles(frame, points);
+    linkLiquid(particles);
+    for (const bool displaced : {false, true}) {
+        particles.displacementOn = displaced;
+        renderRay(stage, alongX);
+        EXPECT_EQ(log.timesLogged("will consume additional memory for the displacement"), displaced);
+    }
 }
 
 TEST_P(LoadedParticles, NothingIsBuiltWhileASwitchIsOff) {
@@ -431,6 +473,40 @@ TEST_P(LoadedParticles, RunningOutOfMemoryIsReportedAndLeavesNothingBehind) {
                                               shortage("gather the multiplied"), shortage("prepare the"),
                                               shortage("optimize the particle congestion of the")}));
     EXPECT_GT(log.timesLogged("Could not allocate enough memory for the Particle Shader Fog!"), 0);
+}
+
+class ParticlesWithVelocityChannel : public LoadedParticles {
+protected:
+    ParticlesWithVelocityChannel() : LoadedParticles({.channels = {RuxUtils::ChannelId::velocity}}) {}
+
+    /// What the renderer is told when it fills the channel for a primitive.
+    Vector velocityOfFirstHit() {
+        const RuxUtils::ChildContext context = renderer.newContext(alongX);
+        RuxUtils::HitRecord hit;
+        const RuxUtils::HitKind kind = renderer.sequence.rayServer->nextHit(*context, hit);
+        if (kind == RuxUtils::HitKind::none) return Vector(NAN);
+        context->setHit(hit, kind);
+        return RuxUtils::queryInterface<RuxUtils::ObjectShadeInstance>(hit.shadeInstance)->getVelocity(*context);
+    }
+};
+INSTANTIATE_TEST_SUITE_P(, ParticlesWithVelocityChannel, test::bothRoads, test::roadName);
+
+TEST_P(ParticlesWithVelocityChannel, AHitHasItsParticlesVelocity) {
+    TuvoFrame frame = frameWith({{8, 2, 8}, {8, 8, 8}});
+    frame.systems[0].setVectors(ParticleChannels::velocity,
+                                {Vector{}, Vector(0, 0, 4) / frame.frameTimeStep});
+    ParticleShader& particles = addParticles(frame, spheres);
+    for (const ParticleMode mode : {spheres, points}) {
+        particles.set({{"mode", valueOf(mode)}});
+        Render render(stage);
+        ASSERT_TRUE(render.beginFrame());
+        if (GetParam() == test::asAtmosphere) {
+            Pixel seen = renderer.trace(alongX);
+            EXPECT_TRUE(isNear(seen.channels[RuxUtils::ChannelId::velocity], seen.alpha * Color(0, -8, 0), 0.01f));
+        } else {
+            EXPECT_TRUE(isNear(velocityOfFirstHit(), {0, 0, 4}, 1e-4f)) << valueOf(mode);
+        }
+    }
 }
 
 class ThreadedParticles : public LoadedParticles {

@@ -67,6 +67,15 @@ TEST(CharBuffer, MovesToTheHeapOnlyWhenFullAndKeepsItsTextWithoutMemory) {
     });
 }
 
+TEST(CharBuffer, AGrowthFactorSavesAllocations) {
+    CharBuffer buffer;
+    buffer.setGrowthFactor(4);
+    // Room for 1, 4 and 16 KiB.
+    const test::HeapFault fault(3);
+    for (int i = 0; i < 16; ++i) buffer.appendText(std::string(1000, 'x').c_str());
+    EXPECT_EQ(buffer.text(), std::string(16000, 'x'));
+}
+
 TEST(HashToSeed, GivesTheKnownValuesWhateverTheOldSeed) {
     const float position[] = {1, 2, 3};
     uint32_t seed = 99;

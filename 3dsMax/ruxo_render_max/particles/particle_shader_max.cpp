@@ -9,6 +9,7 @@
 #include "3dsMax/ruxo_render_max/renderer_queries.h"
 #include "3dsMax/ruxo_render_max/shader_progress.h"
 #include "3dsMax/ruxo_render_max/texture_sampler.h"
+#include "foundation/ruxutils/delete_owned.h"
 #include "platform/host/texmap.h"
 #include "platform/renderer/host_plugin/class_ids.h"
 #include "platform/renderer/host_plugin/global_context.h"
@@ -68,7 +69,7 @@ RuxUtils::RuxRenderObject* ParticleShaderRuxoMax::getRenderObject() {
 }
 
 void ParticleShaderRuxoMax::destroyRenderObject() {
-    delete std::exchange(owner.renderObject, nullptr);
+    deleteOwned(owner.renderObject);
 }
 
 void ParticleShaderRuxoMax::prepareFrame(Ticks time) {

@@ -220,6 +220,36 @@ TEST(SphereShading, StochasticAndSampledRaysAverageToTheFullResult) {
     }
 }
 
+TEST(SphereShading, AGiRayStopsAtAWallByChanceAndSeesItAsDiffuse) {
+    constexpr int rays = 10000;
+    ShadedParticles drop(spheres, oneSphere);
+    drop.ri = 2.0f;
+    drop.params.noScatter = Scattering::rayTraced;
+    drop.params.simpleColor = {1, 0.5f, 0};
+    ParticleLamp lamp;
+    lamp.rayState = RayState::globalIllumination;
+    int stops = 0;
+    for (int ray = 0; ray < rays; ++ray) {
+        for (const Layer& layer : drop.layers(lamp)) {
+            ASSERT_EQ(layer.opacity, Color(1.0f));
+            ASSERT_EQ(layer.colour, lampColour * drop.params.simpleColor);
+            ++stops;
+        }
+    }
+    EXPECT_NEAR(stops, rays * 17 / 81.0, 150);
+    EXPECT_TRUE(lamp.secondaries.empty());
+}
+
+TEST(ParticleShaderRuxo, IntegratingASegmentFindsItsNextLayer) {
+    for (const auto& [mode, x] : {std::pair{spheres, -3.0f}, {points, -2.0f}}) {
+        ShadedParticles pair(mode, apart);
+        ParticleLamp lamp;
+        RaySegment segment = pair.segmentAt(0);
+        ASSERT_TRUE(pair.integrateSegment(segment, lamp, 0.0f, true));
+        EXPECT_NEAR(segment.t() + ShadedParticles::startX, x, 1e-4f);
+    }
+}
+
 TEST(SphereLightCache, LightsASphereOnceAndAlikeForEveryRay) {
     ShadedParticles drops(spheres, apart, true);
     drops.params.subRed = 1.0f;

@@ -137,6 +137,17 @@ TEST_F(RenderedIsosurface, TheCutterKeepsOrRemovesWhatIsInsideIt) {
     EXPECT_GT(std::min(cutFaces, roundFaces), 100);
 }
 
+TEST_F(RenderedIsosurface, ASmoothedCutterNormalNeverFacesAwayFromTheRay) {
+    struct : test::CubeCutter {
+        Vector getNormal(int, const Ray&) const override { return {0.6f, 0.8f, 0}; }
+    } cutter;
+    cutter.cut(ball, Transform::scaling(Vector(2.0f)).then(Transform::translation(center)));
+    const std::vector<HitRecord> found = hits(test::throughSmoke);
+    ASSERT_FALSE(found.empty());
+    EXPECT_TRUE(isNear(found[0].normal, {0, 1, 0}, 1e-3f));
+    EXPECT_LT(found[0].normal.x, 0.0f);
+}
+
 TEST_F(RenderedIsosurface, ACutterOfSeveralPiecesIsFollowedFromAnyStart) {
     const test::LogCapture log;
     SlabCutter cutter;

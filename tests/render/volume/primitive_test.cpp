@@ -221,6 +221,8 @@ TEST_F(VolumePrimitive, TheShadeInstanceMapsHitsIntoTheMovingGrid) {
     EXPECT_TRUE(isNear(object->getObjectPoint(*context), {1, 7, 5}, 1e-5f));
     EXPECT_TRUE(isNear(object->worldToObjectPoint(*context, {2, 8, 6}), {1, 3, 3}, 1e-5f));
     EXPECT_TRUE(isNear(object->objectToWorldPoint(*context, {1, 3, 3}), {2, 6, 6}, 1e-5f));
+    EXPECT_TRUE(isNear(object->worldToObjectVector(*context, {2, 8, 6}), {1, 4, 3}, 1e-5f));
+    EXPECT_TRUE(isNear(object->objectToWorldVector(*context, {1, 4, 3}), {2, 8, 6}, 1e-5f));
     EXPECT_TRUE(isNear(object->getVelocity(*context), {0, 4, 6}, 1e-4f));
     EXPECT_TRUE(isNear(queryInterface<ReferencedSurface>(&smoke.shadeInst)->getReferencePoint(*context),
                        {1.5f, 8, 6}, 1e-5f));
