@@ -128,6 +128,5 @@ RuxUtils::RuxRenderObject* createRenderSpecificData(SimulatorRecord* simulator) 
 }
 
 void destroyRenderSpecificData(SimulatorRecord* simulator) {
-    if (simulator && simulator->hostObject)
-        deleteOwned(simulator->hostObject->renderObject);
+    if (simulator && simulator->hostObject) deleteOwned(simulator->hostObject->renderObject);
 }

@@ -486,7 +486,8 @@ protected:
         const RuxUtils::HitKind kind = renderer.sequence.rayServer->nextHit(*context, hit);
         if (kind == RuxUtils::HitKind::none) return Vector(NAN);
         context->setHit(hit, kind);
-        return RuxUtils::queryInterface<RuxUtils::ObjectShadeInstance>(hit.shadeInstance)->getVelocity(*context);
+        return RuxUtils::queryInterface<RuxUtils::ObjectShadeInstance>(hit.shadeInstance)
+            ->getVelocity(*context);
     }
 };
 INSTANTIATE_TEST_SUITE_P(, ParticlesWithVelocityChannel, test::bothRoads, test::roadName);
@@ -502,7 +503,8 @@ TEST_P(ParticlesWithVelocityChannel, AHitHasItsParticlesVelocity) {
         ASSERT_TRUE(render.beginFrame());
         if (GetParam() == test::asAtmosphere) {
             Pixel seen = renderer.trace(alongX);
-            EXPECT_TRUE(isNear(seen.channels[RuxUtils::ChannelId::velocity], seen.alpha * Color(0, -8, 0), 0.01f));
+            EXPECT_TRUE(
+                isNear(seen.channels[RuxUtils::ChannelId::velocity], seen.alpha * Color(0, -8, 0), 0.01f));
         } else {
             EXPECT_TRUE(isNear(velocityOfFirstHit(), {0, 0, 4}, 1e-4f)) << valueOf(mode);
         }
