@@ -43,6 +43,14 @@ function(zorvane_plugin name)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
 endfunction()
 
+# The label of the tests in the current folder.
+function(zorvane_test_label result)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" label ${folder})
+    string(REPLACE "3dsMax" "host" label ${label})
+    set(${result} ${label} PARENT_SCOPE)
+endfunction()
+
 # A test program. Its tests carry the label of their folder under tests/.
 #   zorvane_test(NAME SOURCES file... [LIBRARIES target...] [LOADS target...] [THREADED] [DESKTOP])
 # LOADS names libraries that it loads by name. Only THREADED programs run under the thread sanitizer.
@@ -64,15 +72,23 @@ function(zorvane_test name)
         add_dependencies(${name} ${ARG_LOADS})
     endif()
 
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
-    string(REGEX REPLACE "/.*" "" label ${folder})
-    string(REPLACE "3dsMax" "host" label ${label})
+    zorvane_test_label(label)
     set(properties LABELS ${label} TIMEOUT 300)
     if(ARG_DESKTOP)
         list(APPEND properties RESOURCE_LOCK desktop)
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
                          PROPERTIES ${properties})
+endfunction()
+
+# A test that the built file of a plug-in exports these names and no other.
+#   zorvane_exports_test(PLUGIN name...)
+function(zorvane_exports_test plugin)
+    add_test(NAME ${plugin}_exports
+        COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${plugin}> "-DEXPECTED=${ARGN}" -DNM=${CMAKE_NM}
+                -DOBJDUMP=${CMAKE_OBJDUMP} -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
+    zorvane_test_label(label)
+    set_tests_properties(${plugin}_exports PROPERTIES LABELS ${label})
 endfunction()
 
 # A program of comparisons (bench/comparison.h), run by `./dev bench`. NAME ends in _bench.

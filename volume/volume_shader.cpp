@@ -24,6 +24,8 @@ void VolumeShader::setGridSize(const Vec3i& size) {
     gridBox = {Vector{}, resolution.toVector()};
     dropDerivedGrids();
     lightCache.reset(createGridLightCache());
+    if (!lightCache && flags.has(ShaderFlag::lightCache))
+        logMessage("[WARNING] Not enough memory for the Volume Light Cache!\n");
 }
 
 void VolumeShader::setChannel(ZorvaneFrameData* frame, ChannelSlot slot,

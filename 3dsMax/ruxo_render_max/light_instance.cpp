@@ -4,6 +4,8 @@
 #include "platform/renderer/host_plugin/class_ids.h"
 #include "platform/renderer/host_plugin/entry_points.h"
 #include "platform/renderer/host_plugin/global_context.h"
+#include "foundation/zorutils/log.h"
+#include "foundation/ruxutils/heap_watch.h"
 
 #include <memory>
 
@@ -19,8 +21,11 @@ RuxUtils::RuxoRenderGlobalContext2* findSecondGlobalContext() {
 
 LightRuxoInstanceMax* LightRuxoInstanceMax::create(INode* node, bool wanted) {
     if (!wanted || !RuxUtils::isRuxoCurrentRenderer() || !isRendered(node)) return nullptr;
+    const RuxUtils::HeapWatch heap;
     std::unique_ptr<LightRuxoInstanceMax> instance(new LightRuxoInstanceMax);
-    return instance && instance->describe(*node) ? instance.release() : nullptr;
+    if (instance && instance->describe(*node)) return instance.release();
+    if (heap.ranShort()) logMessage("[WARNING] Not enough memory for the volume's list of lights!\n");
+    return nullptr;
 }
 
 bool LightRuxoInstanceMax::describe(INode& lit) {

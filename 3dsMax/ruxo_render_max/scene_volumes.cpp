@@ -45,6 +45,8 @@ bool addToVolumeTree(VolumeSceneManager& manager, IVolumeShader3dsMax& shader) {
         return true;
     }
     const CriticalSectionLock lock(sharedSceneLock());
+    // Releasing the tree keeps its failure, which would abort every later render.
+    if (manager.treeVolumes.empty()) manager.volumeTree.failed = false;
     if (!manager.treeVolumes.appendOrKeep(&volume)) return false;
     if (addVolumeShader(manager.volumeTree, volume, shader.getBoundingBox())) return true;
     manager.treeVolumes.truncate(manager.treeVolumes.count() - 1);

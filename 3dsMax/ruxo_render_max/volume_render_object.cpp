@@ -73,7 +73,10 @@ VolumeShaderRuxoMax* VolumeShaderRuxoObjectMax::findShader(const INode* instance
 
 VolumeShaderRuxoMax* VolumeShaderRuxoObjectMax::addShader(INode* instanceNode) {
     std::unique_ptr<VolumeShaderRuxoMax> shader(new VolumeShaderRuxoMax(instanceNode, simulator.hostObject));
-    if (!shader || !simulator.shaders.appendOrKeep(shader.get())) return nullptr;
+    if (!shader || !simulator.shaders.appendOrKeep(shader.get())) {
+        abortOutOfMemory();
+        return nullptr;
+    }
     shader->flags.set(ShaderFlag::madeByRenderObject);
     return shader.release();
 }

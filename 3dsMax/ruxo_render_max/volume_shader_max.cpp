@@ -11,6 +11,7 @@
 #include "cache/frame/frame_data.h"
 #include "platform/host/texmap.h"
 #include "platform/renderer/host_plugin/global_context.h"
+#include "3dsMax/ruxo_render_max/render_progress.h"
 
 using RuxUtils::RuxRenderInstance;
 
@@ -33,7 +34,10 @@ RuxRenderInstance* VolumeShaderRuxoMax::bindInstance(RuxUtils::RuxRenderObject& 
                                                      RuxUtils::RuxoCore* core, int32_t index,
                                                      void* instanceData) {
     renderCore = core;
-    if (!renderInstance) return nullptr;
+    if (!renderInstance) {
+        abortOutOfMemory();
+        return nullptr;
+    }
     renderInstance->init(&object, node, core, index);
     renderInstance->instanceData = instanceData;
     return renderInstance.get();

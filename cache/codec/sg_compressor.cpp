@@ -69,7 +69,7 @@ CodecResult SGCompressor<dimensions>::decodeStream(ByteReader input, std::span<f
     if (Marker marker{}; input.read(marker)) {
         switch (marker) {
         case Marker::singleZone:
-            return makeWorkBuffers(1) ? DecodeAndExpand({input, values}, 0) : CodecResult::outOfMemory;
+            return makeWorkBuffers(1, values.size()) ? DecodeAndExpand({input, values}, 0) : CodecResult::outOfMemory;
         case Marker::zoned:
         case Marker::zonedRevised: return decodeZones(input, values);
         }
@@ -85,7 +85,7 @@ CodecResult SGCompressor<dimensions>::decodeZones(ByteReader input, std::span<fl
     if (!passZoneMarkers()) return CodecResult::invalidData;
 
     setupThreads(threadCount);
-    if (!makeWorkBuffers(jobCount())) return CodecResult::outOfMemory;
+    if (!makeWorkBuffers(jobCount(), values.size())) return CodecResult::outOfMemory;
     result = CodecResult::jobsNotRun;
     run();
     return result;
@@ -129,9 +129,10 @@ bool SGCompressor<dimensions>::passZoneMarkers() {
 }
 
 template <int dimensions>
-bool SGCompressor<dimensions>::makeWorkBuffers(int count) {
+bool SGCompressor<dimensions>::makeWorkBuffers(int count, size_t valueCount) {
+    const size_t size = std::clamp<size_t>(valueCount, 1, workBufferSize);
     return workBuffers.setExactSize(count) &&
-           std::ranges::all_of(workBuffers, [](auto& buffer) { return buffer.allocate(workBufferSize); });
+           std::ranges::all_of(workBuffers, [size](auto& buffer) { return buffer.allocate(size); });
 }
 
 template <int dimensions>

@@ -37,7 +37,7 @@ private:
     CodecResult decodeZones(ByteReader input, std::span<float> values);
     CodecResult readZoneTable(ByteReader input, std::span<float> values);
     bool passZoneMarkers();
-    bool makeWorkBuffers(int count);
+    bool makeWorkBuffers(int count, size_t valueCount);
     CodecResult DecodeAndExpand(const Zone& zone, int job);
 
     std::atomic<CodecResult> result = CodecResult::jobsNotRun;

@@ -71,8 +71,9 @@ void logFailure(CodecResult result) {
 void decodeStoredGrid(ZorvaneFrameData& frame, int storedId) {
     if (frame.auxChannels[storedId].present) return;
     const ByteSpan entry = findEntry(frame, storedId);
+    if (entry.empty()) return;
     GridChannelProxy<float> grid;
-    if (entry.empty() || !grid.allocate(frame.resolution)) return;
+    if (!grid.allocate(frame.resolution)) return logFailure(CodecResult::outOfMemory);
 
     const CodecResult result = decodeEntry(frame, storedId, entry, grid.data->cells.span());
     if (result == CodecResult::ok)

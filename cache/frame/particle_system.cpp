@@ -90,7 +90,11 @@ bool expand(ZorvaneFramePartSys& system, int channel, bool freeCompressed) {
         logMessage("ZorvaneFramePartSys::decompressChannel failed: no compression data!\n");
         return false;
     }
-    if (!isKnown(record.method) || !record.data.setExactSize(channelBytes(system, channel))) return false;
+    if (!isKnown(record.method)) return false;
+    if (!record.data.setExactSize(channelBytes(system, channel))) {
+        logFailure(CodecResult::outOfMemory, channel, record.method);
+        return false;
+    }
 
     const CodecResult result = decode(system, channel);
     if (result != CodecResult::ok) {

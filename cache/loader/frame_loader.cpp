@@ -4,6 +4,7 @@
 #include "cache/loader/empty_frame.h"
 #include "foundation/zorutils/frame_file_name.h"
 #include "foundation/zorutils/log.h"
+#include "foundation/ruxutils/heap_watch.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ ReadResult loadEmptyFrame(ZorvaneFrameData*& slot, const FrameRequest& request) 
 } // namespace
 
 FrameLoadResult CacheFrameLoader::loadFrame(const FrameRequest& request) {
+    const RuxUtils::HeapWatch heap;
     const FrameChoice choice = chooseFrames(request);
     if (resultFrame ? keepsHeldFrame(request, choice) : repeatsLastError(request))
         return {FrameLoadCode::unchanged};
@@ -24,6 +26,7 @@ FrameLoadResult CacheFrameLoader::loadFrame(const FrameRequest& request) {
     FrameLoadResult result =
         choice.blends ? blendFrames(request, choice) : loadPlainFrame(request, choice.first);
     if (resultFrame) noteSuccess(request);
+    if (heap.ranShort()) noteShortage(request);
     return result;
 }
 
@@ -98,6 +101,14 @@ void CacheFrameLoader::noteSuccess(const FrameRequest& request) {
     lastErrorTime = noCacheTime;
     lastErrorPath = "";
     lastErrorMapping = "";
+}
+
+/// What was loaded, or found missing, may be the shortage's doing, so it answers no later request.
+void CacheFrameLoader::noteShortage(const FrameRequest& request) {
+    logMessage("[WARNING] Out of memory while loading %s, %d. The frame may be missing or incomplete.\n",
+               request.path ? request.path : "", request.cacheTime);
+    path.truncate(0);
+    lastErrorPath.truncate(0);
 }
 
 /// A missing library or file may yet turn up, so those two failures are not remembered.

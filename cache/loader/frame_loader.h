@@ -64,7 +64,7 @@ public:
 
     /// Makes `resultFrame` the frame for the request, or null. A time between two frames blends them; at a
     /// whole frame, `fadeFraction` fades towards `fadeFrame`. A damaged file is not read again for the same
-    /// request; `lastErrorCode` tells why it failed.
+    /// request; `lastErrorCode` tells why it failed. A request during which memory ran out is tried anew.
     FrameLoadResult loadFrame(const FrameRequest& request);
 
     /// Takes the settings. When they changed and a frame is held, loads it anew and returns true.
@@ -88,7 +88,7 @@ public:
     /// The caller has `timeToCacheFrame` write these two before a request. Below 0 there is no fade.
     float fadeFraction = -1.0f;
     int32_t fadeFrame = 0;
-    /// The time and the path of the last request that gave a frame.
+    /// The time and the path of the last request that gave a frame. The path is empty when memory ran out.
     int32_t currentTime = noCacheTime;
     ZorString path;
 
@@ -134,6 +134,7 @@ private:
     bool repeatsLastError(const FrameRequest& request) const;
     FrameLoadResult loadPlainFrame(const FrameRequest& request, int frameIndex);
     void noteSuccess(const FrameRequest& request);
+    void noteShortage(const FrameRequest& request);
     void storeLoadError(ReadResult code, const FrameRequest& request);
 
     FrameLoadResult blendFrames(const FrameRequest& request, const FrameChoice& choice);

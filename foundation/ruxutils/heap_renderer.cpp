@@ -1,18 +1,19 @@
 #include "foundation/ruxutils/heap.h"
+#include "foundation/ruxutils/heap_watch.h"
 #include "foundation/ruxutils/memory_api.h"
 
 namespace RuxUtils {
 
 void* heapAlloc(size_t bytes) noexcept {
-    return ruxmalloc(bytes);
+    return HeapWatch::noted(ruxmalloc(bytes));
 }
 
 void* heapAllocZeroed(size_t bytes) noexcept {
-    return ruxcalloc(bytes, 1);
+    return HeapWatch::noted(ruxcalloc(bytes, 1));
 }
 
 void* heapRealloc(void* block, size_t bytes) noexcept {
-    return ruxrealloc(block, bytes);
+    return HeapWatch::noted(ruxrealloc(block, bytes));
 }
 
 void heapFree(void* block) noexcept {

@@ -5,6 +5,7 @@
 #include "platform/simulator/simulator_record.h"
 #include "standin/simulator/named_parameters.h"
 #include "volume/volume_sample.h"
+#include "foundation/zorutils/log.h"
 
 #include <functional>
 
@@ -32,7 +33,10 @@ public:
         Ticks getCacheTime(double sceneTime, Client, float*, int32_t*) override {
             return saturateToInt(sceneTime + record.cacheLead);
         }
-        void getCachePath(ZorString& out, Client) override { out = record.cachePath.c_str(); }
+        void getCachePath(ZorString& out, Client) override {
+            out = record.cachePath.c_str();
+            if (out.view() != record.cachePath) logMessage("[ERROR] Not enough memory for the cache path\n");
+        }
         bool hasTimeMapping(Client client) override { return client == Client::renderer; }
 
     private:
@@ -57,7 +61,10 @@ public:
         RuxUtils::heapFree(std::exchange(opacitySource, nullptr));
     }
 
-    float getFrameScale(ZorvaneFrameData*) override { return frameScale; }
+    float getFrameScale(ZorvaneFrameData*) override {
+        if (whenPreparing) whenPreparing();
+        return frameScale;
+    }
     void frameLoaded() override { ++frameChanges; }
     void buildEmissionSource(double) override {
         tabulate(emissionSource, emissionRamp);
@@ -81,12 +88,15 @@ public:
     Ramp<float> fireExtinctionRamp = [](float place) { return -place; };
     Ramp<float> extinctionRamp = [](float place) { return -place; };
     int frameChanges = 0;
+    /// Called while the library prepares a shader: after it is listed, and before any of its passes.
+    std::function<void()> whenPreparing;
 
 private:
     /// Leaves `table` null when memory runs out.
     template <typename T>
     static void tabulate(T*& table, const Ramp<T>& ramp) {
         if (!table) table = RuxUtils::allocBuffer<T>(rampSize);
+        if (!table) logMessage("[ERROR] Not enough memory for a ramp\n");
         for (int index = 0; table && index < rampSize; ++index)
             table[index] = ramp(static_cast<float>(index) / rampSize);
     }

@@ -52,6 +52,21 @@ TEST_P(LoadedWindows, ACacheWithoutFooterOpensAMessageThatCanBeMuted) {
     EXPECT_EQ(log.timesLogged("Message (Muted): The input TUV cache file is damaged"), 1);
 }
 
+TEST_P(LoadedWindows, FireLightsWaitForTheUserOnlyWhenInstanced) {
+    addCache(test::burningCube()).set({{"earg", 1.0}, {"al_enable", 1.0}, {"lightsmult", 1.0}});
+    // The stand-in plays an atmospheric node as its own one instance.
+    std::optional<test::WhenShown> user;
+    if (GetParam() == test::asAtmosphere) {
+        user.emplace(L"Zorvane Warning", [](HWND dialog) {
+            EXPECT_NE(findControl(dialog, L"The 'Create Fire Lights' option is not supported"), nullptr);
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+    }
+    standin::Render render(stage);
+    EXPECT_TRUE(render.beginFrame());
+    EXPECT_EQ(render.fireLights().size(), 1u);
+}
+
 TEST_P(LoadedWindows, CancelInTheProgressWindowStopsAPassAndTheRender) {
     // Fast flow makes for long paths, and so for a pass that outlasts the user's click.
     standin::TuvoFrame frame(Vec3i(128));

@@ -16,7 +16,8 @@ public:
         writeFile(path, "");
     }
 
-    int timesLogged(std::string_view piece) const { return timesFound(readTextFile(path), piece); }
+    std::string text() const { return readTextFile(path); }
+    int timesLogged(std::string_view piece) const { return timesFound(text(), piece); }
 
 private:
     const std::string path = scratchPath("Zorvane/Zorvane 3ds Max 2019.log");

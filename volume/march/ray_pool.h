@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ruxutils/heap.h"
+#include "foundation/zorutils/log.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -46,7 +47,10 @@ private:
 
     bool addBlock(size_t count) {
         void* const memory = RuxUtils::heapAlloc(sizeof(Block) + count * recordSize);
-        if (!memory) return false;
+        if (!memory) {
+            logMessage("[WARNING] Not enough memory for a ray! It will miss some volumes.\n");
+            return false;
+        }
         newest = new (memory) Block{newest};
         unused = reinterpret_cast<std::byte*>(newest + 1);
         room = count;

@@ -29,7 +29,10 @@ MeshTreeMax* MeshTreeMax::getOrCreate(INode* node, bool create, int32_t key) {
 
     if (!tree && create) {
         tree = new MeshTreeMax(key);
-        if (tree) tree->ReplaceReference(0, node);
+        if (tree)
+            tree->ReplaceReference(0, node);
+        else
+            logMessage("[WARNING] Not enough memory for a mesh tree! Its geometry will be ignored.\n");
     }
     if (tree && !watchingNodes.exchange(true)) {
         RegisterNotification(notifyNodeChanged, nullptr, Notification::nodeChanged);

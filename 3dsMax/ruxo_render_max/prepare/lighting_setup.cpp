@@ -6,6 +6,7 @@
 #include "platform/host/core.h"
 #include "platform/simulator/render_mode.h"
 #include "volume/volume_shader.h"
+#include "foundation/zorutils/log.h"
 
 namespace {
 
@@ -54,7 +55,10 @@ FireLightObject* addFireLightToScene(VolumeShaderRenderData& data, SimulatorReco
     HostCore& host = hostCore();
     auto* object =
         static_cast<FireLightObject*>(host.CreateInstance(SuperClassId::light, FireLightObject::classId));
-    if (!object) return nullptr;
+    if (!object) {
+        logMessage("[WARNING] No Fire Lights: their class is missing, or there is not enough memory!\n");
+        return nullptr;
+    }
     object->setSource(data.shader);
 
     INode* node = host.CreateObjectNode(object);

@@ -3,6 +3,7 @@
 #include "platform/renderer/core.h"
 #include "render/volume/fire_lights/light_sampler.h"
 #include "render/volume/fire_lights/shadow_sampler.h"
+#include "foundation/zorutils/log.h"
 
 using namespace RuxUtils;
 
@@ -58,7 +59,9 @@ RuxoContext* FireLightsRuxo::spawnShadowRay(RuxoContext& context) {
 
 LightSampler* FireLightsRuxo::newLightSampler(RuxoContext& context) {
     auto* pool = acceptsContext(context) ? recordOfThread(samplerPools, context) : nullptr;
-    PointLightSampler* sampler = pool ? pool->take() : nullptr;
+    if (!pool) return nullptr;
+    PointLightSampler* sampler = pool->take();
+    if (!sampler) logMessage("[WARNING] Not enough memory to sample the Fire Lights!\n");
     if (!sampler || sampler->begin(*this, context)) return sampler;
     pool->giveBack(sampler);
     return nullptr;

@@ -1,6 +1,7 @@
 #include "render/volume/lighting/white_brdf.h"
 
 #include "platform/renderer/core.h"
+#include "foundation/zorutils/log.h"
 
 using namespace RuxUtils;
 
@@ -14,9 +15,9 @@ Color MyWhiteBRDF::eval(const RuxoContext& context, const Vector& direction, Col
 
     const Color arriving = std::exchange(light, Color{});
     const Color unshadowed = std::exchange(unshadowedLight, Color{});
-    // A sample that finds no room only dims a highlight.
-    if (lightSamples && components.has(LightComponent::specular))
-        (void)lightSamples->append({arriving, direction * arriving.sum()});
+    const bool givesHighlight = lightSamples && components.has(LightComponent::specular);
+    if (givesHighlight && !lightSamples->append({arriving, direction * arriving.sum()}))
+        logMessage("[WARNING] Not enough memory for a highlight!\n");
     if (!components.has(LightComponent::diffuse)) return {};
 
     const SequenceData& sequence = *context.sequence;

@@ -1,5 +1,7 @@
 #include "render/volume/primitive/ray_data_tables.h"
 
+#include "foundation/zorutils/log.h"
+
 namespace {
 
 /// The element at `index`, for which the table grows if need be; null when it cannot.
@@ -28,12 +30,14 @@ bool RayDataTables::reset(int threadCount) {
 
 RayDataCacheEntry* RayDataTables::claim(const RuxUtils::RuxoContext& context) {
     const auto thread = static_cast<size_t>(context.thread->threadIndex);
-    DepthTable* depths = thread < threads.count() ? reach(threads[thread], context.slot) : nullptr;
+    if (thread >= threads.count()) return nullptr;
+    DepthTable* depths = reach(threads[thread], context.slot);
     auto* entry = depths ? reach(*depths, context.depth) : nullptr;
-    if (!entry) return nullptr;
-    if (*entry)
-        (*entry)->stored = false;
-    else
-        entry->reset(new RayDataCacheEntry);
+    if (entry && !*entry) entry->reset(new RayDataCacheEntry);
+    if (!entry || !*entry) {
+        logMessage("[WARNING] Not enough memory for a ray! It will miss the volume.\n");
+        return nullptr;
+    }
+    (*entry)->stored = false;
     return entry->get();
 }

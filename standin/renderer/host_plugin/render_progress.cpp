@@ -9,6 +9,11 @@ RuxUtils::ProgressCallback* RuxUtils::getRuxoProgressCallback() {
 
 namespace standin {
 
+int RenderProgress::getAbort() {
+    if (userCancels && userCancels()) setAbort(1);
+    return aborted;
+}
+
 void RenderProgress::setAbort(int abort) {
     ProgressCallback::setAbort(abort);
     aborted = abort;

@@ -3,6 +3,7 @@
 #include "foundation/ruxutils/progress_callback.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ public:
     void setProgress(int value) override { progress = value; }
     int getProgress() override { return progress; }
     void setText(const char*) override {}
-    int getAbort() override { return aborted; }
+    int getAbort() override;
     void setAbort(int abort) override;
     bool canUpdate() override { return false; }
     void update() override {}
@@ -31,6 +32,9 @@ public:
 
     /// The messages since the last call.
     std::vector<Message> takeMessages();
+
+    /// When set, it is asked at each poll, and true raises the abort switch. Change it only between renders.
+    std::function<bool()> userCancels;
 
 private:
     std::atomic<int> progress = 0;
