@@ -1,6 +1,7 @@
 #include "render/volume/fire_lights/point_sampler.h"
 
 #include "platform/renderer/core.h"
+#include "foundation/zorutils/log.h"
 
 void FireLightsRuxo::PointSampler::standAt(FireLightsRuxo& lights, const RuxUtils::RuxoContext& context) {
     owner = &lights;
@@ -27,7 +28,11 @@ bool FireLightsRuxo::PointSampler::mayMatter(const FireLightPack& pack) const {
 }
 
 bool FireLightsRuxo::PointSampler::gatherLights() {
-    if (!entries.setExactCount(owner->lights.count())) return false;
+    if (!entries.setExactCount(owner->lights.count())) {
+        if (!std::exchange(reportedShortage, true))
+            logMessage("[WARNING] Not enough memory to choose among the Fire Lights!\n");
+        return false;
+    }
     int count = 0;
     double total = 0.0;
     for (const FireLightPack& pack : owner->packs) {

@@ -51,6 +51,7 @@ protected:
     float lightLevel = 1.0f;
     RuxUtils::GrowTable<Entry> entries;
     float totalWeight = 0.0f;
+    bool reportedShortage = false;
 
 private:
     static constexpr float nearest = 1e-6f;
