@@ -1,11 +1,11 @@
 #include "3dsMax/ruxo_render_max/light_instance.h"
 
 #include "foundation/os/module.h"
+#include "foundation/ruxutils/heap_watch.h"
+#include "foundation/zorutils/log.h"
 #include "platform/renderer/host_plugin/class_ids.h"
 #include "platform/renderer/host_plugin/entry_points.h"
 #include "platform/renderer/host_plugin/global_context.h"
-#include "foundation/zorutils/log.h"
-#include "foundation/ruxutils/heap_watch.h"
 
 #include <memory>
 

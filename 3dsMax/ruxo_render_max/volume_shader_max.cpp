@@ -5,13 +5,13 @@
 #include "3dsMax/ruxo_render_max/light_instance.h"
 #include "3dsMax/ruxo_render_max/prepare/lighting_setup.h"
 #include "3dsMax/ruxo_render_max/prepare/settings_checks.h"
+#include "3dsMax/ruxo_render_max/render_progress.h"
 #include "3dsMax/ruxo_render_max/renderer_queries.h"
 #include "3dsMax/ruxo_render_max/shader_progress.h"
 #include "3dsMax/ruxo_render_max/texture_sampler.h"
 #include "cache/frame/frame_data.h"
 #include "platform/host/texmap.h"
 #include "platform/renderer/host_plugin/global_context.h"
-#include "3dsMax/ruxo_render_max/render_progress.h"
 
 using RuxUtils::RuxRenderInstance;
 

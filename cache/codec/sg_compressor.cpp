@@ -69,7 +69,8 @@ CodecResult SGCompressor<dimensions>::decodeStream(ByteReader input, std::span<f
     if (Marker marker{}; input.read(marker)) {
         switch (marker) {
         case Marker::singleZone:
-            return makeWorkBuffers(1, values.size()) ? DecodeAndExpand({input, values}, 0) : CodecResult::outOfMemory;
+            return makeWorkBuffers(1, values.size()) ? DecodeAndExpand({input, values}, 0)
+                                                     : CodecResult::outOfMemory;
         case Marker::zoned:
         case Marker::zonedRevised: return decodeZones(input, values);
         }

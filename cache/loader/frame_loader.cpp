@@ -2,9 +2,9 @@
 
 #include "cache/frame/frame_data.h"
 #include "cache/loader/empty_frame.h"
+#include "foundation/ruxutils/heap_watch.h"
 #include "foundation/zorutils/frame_file_name.h"
 #include "foundation/zorutils/log.h"
-#include "foundation/ruxutils/heap_watch.h"
 
 namespace {
 

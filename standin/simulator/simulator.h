@@ -1,11 +1,11 @@
 #pragma once
 
 #include "foundation/ruxutils/alloc_buffer.h"
+#include "foundation/zorutils/log.h"
 #include "platform/simulator/cache_access.h"
 #include "platform/simulator/simulator_record.h"
 #include "standin/simulator/named_parameters.h"
 #include "volume/volume_sample.h"
-#include "foundation/zorutils/log.h"
 
 #include <functional>
 

@@ -26,7 +26,9 @@ inline std::string writeDriftingCache(int last = 1) {
     std::string pattern;
     for (int number = 0; number <= last; ++number) {
         const Vector drift = cellsPerFrame * static_cast<float>(number % 4);
-        const auto puff = [&](const Vector& cell) { return std::max(0.0f, 1 - length(cell - drift - Vector(1.5f)) / 2.5f); };
+        const auto puff = [&](const Vector& cell) {
+            return std::max(0.0f, 1 - length(cell - drift - Vector(1.5f)) / 2.5f);
+        };
         std::vector<Vector> positions = Random().points(particles, 1.0f, 2.5f);
         for (Vector& position : positions) position += drift;
 
@@ -62,14 +64,15 @@ inline std::vector<INode*> addSurroundings(standin::Stage& stage) {
 
 /// A fire that is blended, smoothed, displaced, blurred and cut, and that lights its smoke and the floor.
 inline void stageFire(standin::Stage& stage, const std::string& cache, double road, GridBlend blend,
- DisplacementMode displacement) {
+                      DisplacementMode displacement) {
     auto& ripples = stage.scene.make<standin::ProceduralMap>(
         [](ShadeContext& context) { return Color(0.5f + 0.5f * std::sin(context.P().z)); });
     standin::StagedSimulator& fire = stage.addSimulator(cache);
     fire.set({{"rendMode", road}, {"rendstep", 100.0}, {"smoketransp", 0.6}, {"earg", 1.0}, {"darg", 2.0}});
     fire.set({{"play_speed", 0.5}, {"frmblend", static_cast<double>(blend)}});
     fire.set({{"enablesmoothsmoke", 1.0}, {"smoothsmoke", Point3(0, 0, 0.2f)}});
-    fire.set({{"displacement", 1.0}, {"displmul", 1.0}, {"displ2", &ripples}, {"sarg", 2.0}, {"surflevel", 0.5}});
+    fire.set(
+        {{"displacement", 1.0}, {"displmul", 1.0}, {"displ2", &ripples}, {"sarg", 2.0}, {"surflevel", 0.5}});
     fire.set({{"displ2d", static_cast<double>(displacement)}});
     fire.set({{"mbgrid", 1.0}, {"mbsmooth", 1.0}, {"usegizmo", 1.0}, {"gizmo", addSurroundings(stage)}});
     fire.set({{"al_enable", 1.0}, {"lightsmult", 0.1}, {"lightsmultself", 0.1}, {"subdivs", 1.0}});

@@ -28,13 +28,16 @@ void PrintTo(const Subject& subject, std::ostream* out) {
 }
 
 template <typename... Options>
-Subject subject(const char* name, void (*stageScene)(Stage&, const std::string&, Options...), Options... options) {
+Subject subject(const char* name, void (*stageScene)(Stage&, const std::string&, Options...),
+                Options... options) {
     return {name, [=](Stage& stage, const std::string& cache) { stageScene(stage, cache, options...); }};
 }
 
 const Subject subjects[] = {
-    subject("AtmosphericFire", test::stageFire, asAtmosphere, GridBlend::precise, DisplacementMode::vectorAtSurface),
-    subject("PrimitiveFire", test::stageFire, asPrimitive, GridBlend::velocity, DisplacementMode::alongSurfaceNormal),
+    subject("AtmosphericFire", test::stageFire, asAtmosphere, GridBlend::precise,
+            DisplacementMode::vectorAtSurface),
+    subject("PrimitiveFire", test::stageFire, asPrimitive, GridBlend::velocity,
+            DisplacementMode::alongSurfaceNormal),
     subject("AtmosphericCrowd", test::stageCrowd, asAtmosphere),
     subject("PrimitiveCrowd", test::stageCrowd, asPrimitive),
     subject("AtmosphericPoints", test::stageParticles, asAtmosphere, ParticleMode::points),
@@ -128,7 +131,8 @@ protected:
     }
 
     bool isRight(const Outcome& outcome) const {
-        return outcome && std::ranges::equal(outcome->pixels, expected.pixels, [](const auto& a, const auto& b) {
+        return outcome &&
+               std::ranges::equal(outcome->pixels, expected.pixels, [](const auto& a, const auto& b) {
                    return test::isNear(a.color, b.color, 1e-4f) && test::isNear(a.alpha, b.alpha, 1e-4f);
                });
     }

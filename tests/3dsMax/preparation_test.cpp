@@ -208,6 +208,8 @@ TEST_F(Preparing, ALightCacheWithoutRoomLeavesNoShaderPointingAtFreedRamps) {
 
     Preparation outcome = Preparation::done;
     for (int granted = 0; granted < 100 && outcome != Preparation::outOfMemory; ++granted) {
+        // The last fault may have struck the loader, which then reads the frame again.
+        prepareAnew();
         const test::HeapFault fault(granted);
         outcome = prepareAnew();
     }

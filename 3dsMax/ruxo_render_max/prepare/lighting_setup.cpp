@@ -2,11 +2,11 @@
 
 #include "3dsMax/ruxo_render_max/library_globals.h"
 #include "3dsMax/ruxo_render_max/render_progress.h"
+#include "foundation/zorutils/log.h"
 #include "foundation/zorutils/parallel.h"
 #include "platform/host/core.h"
 #include "platform/simulator/render_mode.h"
 #include "volume/volume_shader.h"
-#include "foundation/zorutils/log.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "render/volume/fire_lights/fire_lights.h"
 
+#include "foundation/zorutils/log.h"
 #include "platform/renderer/core.h"
 #include "render/volume/fire_lights/light_sampler.h"
 #include "render/volume/fire_lights/shadow_sampler.h"
-#include "foundation/zorutils/log.h"
 
 using namespace RuxUtils;
 

@@ -1,7 +1,7 @@
 #include "render/volume/fire_lights/point_sampler.h"
 
-#include "platform/renderer/core.h"
 #include "foundation/zorutils/log.h"
+#include "platform/renderer/core.h"
 
 void FireLightsRuxo::PointSampler::standAt(FireLightsRuxo& lights, const RuxUtils::RuxoContext& context) {
     owner = &lights;

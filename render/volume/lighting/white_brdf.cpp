@@ -1,7 +1,7 @@
 #include "render/volume/lighting/white_brdf.h"
 
-#include "platform/renderer/core.h"
 #include "foundation/zorutils/log.h"
+#include "platform/renderer/core.h"
 
 using namespace RuxUtils;
 
