@@ -36,15 +36,20 @@ private:
     bool complete = true;
 };
 
-/// Gives the boxes below `subtree`, which lies at `level`, to their levels' writers. Returns the deepest
-/// level that got one, or 0.
+/// Gives the boxes below `subtree`, which lies at `level`, to their levels' writers; an empty child has none.
+/// Returns the deepest level that got one, or 0.
 int collectBoxes(QNDTree::NodeRef subtree, int level, ObjDumpWriter* writers) {
     if (subtree.isEmpty() || subtree.isLeaf()) return 0;
     const QNDTree::Node& node = subtree.node();
-    for (const Box& box : node.boxes) writers[level + 1].addBox(box);
+    int deepest = 0;
+    for (const int side : {0, 1}) {
+        if (node.children[side].isEmpty()) continue;
+        writers[level + 1].addBox(node.boxes[side]);
+        deepest = level + 1;
+    }
     const int second = collectBoxes(node.children[1], level + 1, writers);
     const int first = collectBoxes(node.children[0], level + 1, writers);
-    return std::max({level + 1, first, second});
+    return std::max({deepest, first, second});
 }
 
 void writeLevel(const ObjDumpWriter& writer, const char* pathPrefix, int level) {

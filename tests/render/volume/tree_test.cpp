@@ -1,4 +1,5 @@
 #include "render/volume/tree/build.h"
+#include "render/volume/tree/obj_dump.h"
 #include "render/volume/tree/queries.h"
 #include "render/volume/tree/quicksort.h"
 #include "tests/support/folders.h"
@@ -240,6 +241,18 @@ TEST(VolumeTree, DumpShowsEachLevelInsideTheOneAbove) {
     unwritable.tree.dumpPath = "/no/such/folder/tree";
     lineUp(unwritable, 3);
     EXPECT_TRUE(ensureBuilt(unwritable.tree));
+
+    // A child that holds nothing has no box to show.
+    QNDTree halfEmpty;
+    QNDTree::Node root{{QNDTree::NodeRef(), QNDTree::NodeRef(0, 1)}, {Box::empty(), {Vector(1), Vector(2)}}};
+    halfEmpty.root = QNDTree::NodeRef(&root);
+    halfEmpty.depth = 2;
+    const std::string halfPrefix = test::scratchPath("half_empty");
+    dumpTreeToOBJ(halfEmpty, halfPrefix.c_str());
+    const std::vector<Box> children = readBoxes(halfPrefix + "_2.obj");
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0].pmax, Vector(2));
+    halfEmpty.root = {};
 }
 
 TEST(VolumeTree, QuicksortOrdersAnyKeys) {
