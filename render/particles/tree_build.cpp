@@ -66,7 +66,11 @@ void ParticleShaderCommon::buildPointTree(VolumeShader& shader) {
         logMessage("ParticleShaderCommon::buildParticleTree 1 out of memory\n");
         return;
     }
-    if (pointTree.wasAborted()) return logMessage("#point tree aborted \n");
+    if (pointTree.wasAborted()) {
+        // The stopped tree can still be traced, and the cache would index refs that were never made.
+        shader.flags.clear(ShaderFlag::lightCache);
+        return logMessage("#point tree aborted \n");
+    }
 
     const Box& box = pointTree.bounds();
     shader.gridBox = withMargin(box);
