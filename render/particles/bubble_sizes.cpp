@@ -16,17 +16,15 @@ public:
 
     Box getBBox(int sphere) const override { return Box::around(spheres[sphere].position, 0.0f); }
 
-    /// Calls `visit(int sphere)` for every centre in `region`, and for some around it.
-    template <typename Visit>
-    static void walk(const KDNode& node, const Box& region, const Visit& visit) {
+    /// Hands `func` every leaf that may hold a centre in its region. The walk never stops early.
+    template <typename Func>
+    static void walk(const KDNode& node, Func& func) {
+        const Box region = func.region();
         if (Box{maxEach(node.bounds.pmin, region.pmin), minEach(node.bounds.pmax, region.pmax)}.isEmpty())
             return;
-        if (node.isLeaf()) {
-            for (const int sphere : node.objects()) visit(sphere);
-            return;
-        }
-        if (region.pmin[node.axis] < node.split) walk(node.child(0), region, visit);
-        if (region.pmax[node.axis] >= node.split) walk(node.child(1), region, visit);
+        if (node.isLeaf()) return func.visitLeaf(node);
+        if (region.pmin[node.axis] < node.split) walk(node.child(0), func);
+        if (region.pmax[node.axis] >= node.split) walk(node.child(1), func);
     }
 
 private:
@@ -55,6 +53,78 @@ struct WallSums {
 
     float weight = 0.0f;
     float weightedRadius = 0.0f;
+};
+
+/// What the walk does around one sphere, the one being processed. A visitor of the leaves near it.
+class PTreeFunc {
+public:
+    Box region() const { return Box::around(center, reach); }
+
+protected:
+    PTreeFunc(ZorArray<SphereRecord>& spheres, int index, float reachPerRadius)
+        : spheres(spheres), index(index), center(spheres[index].position), radius(spheres[index].radius),
+          reach(reachPerRadius * radius) {}
+
+    /// Calls `visit(SphereRecord&, float distanceSq)` for the smaller spheres of the leaf whose centres are
+    /// within reach. Of two equal spheres the later counts as the smaller, so each pair is met once.
+    template <typename Visit>
+    void forEachSmaller(const ZorKDTree::KDNode& leaf, Visit visit) const {
+        for (const int otherIndex : leaf.objects()) {
+            SphereRecord& other = spheres[otherIndex];
+            const float distanceSq = lengthSqr(other.position - center);
+            if (distanceSq > sqr(reach)) continue;
+            if (other.radius < radius || (other.radius == radius && otherIndex > index))
+                visit(other, distanceSq);
+        }
+    }
+
+    ZorArray<SphereRecord>& spheres;
+    const int index;
+    const Vector center;
+    const float radius;
+    const float reach;
+};
+
+/// Marks the smaller spheres that lie wholly within this one.
+class PTreeFuncMarkFullyEnclosed final : public PTreeFunc {
+public:
+    PTreeFuncMarkFullyEnclosed(ZorArray<SphereRecord>& spheres, int index)
+        : PTreeFunc(spheres, index, 1.0f) {}
+
+    void visitLeaf(const ZorKDTree::KDNode& leaf) const {
+        forEachSmaller(leaf, [this](SphereRecord& other, float distanceSq) {
+            if (std::sqrt(distanceSq) + other.radius <= radius) markEnclosed(other);
+        });
+    }
+};
+
+/// Two spheres meet in a circle. Each is drawn towards the radius at which it just touches that plane.
+class PTreeFuncShrinkIntersecting final : public PTreeFunc {
+public:
+    PTreeFuncShrinkIntersecting(ZorArray<SphereRecord>& spheres, int index)
+        : PTreeFunc(spheres, index, reachPerRadius) {}
+    PTreeFuncShrinkIntersecting(const PTreeFuncShrinkIntersecting&) = delete;
+    /// This sphere's own sums go in once, after the walk.
+    ~PTreeFuncShrinkIntersecting() { own.addTo(spheres[index]); }
+
+    void visitLeaf(const ZorKDTree::KDNode& leaf) {
+        const float radiusSq = spheres[index].radiusSq;
+        forEachSmaller(leaf, [&](SphereRecord& other, float distanceSq) {
+            const float distance = std::sqrt(distanceSq);
+            if (distance > radius + other.radius || other.radius + distance <= radius) return;
+            const float cosine = (radiusSq + distanceSq - other.radiusSq) / (2.0f * radius * distance);
+            const float toWall = std::max(radius * cosine, 0.0f);
+            const float weight = std::max(1.0f - sqr(cosine), 0.0f) * radiusSq;
+            own.weight += weight;
+            own.weightedRadius += toWall * weight;
+            WallSums{weight, (distance - toWall) * weight}.addTo(other);
+        });
+    }
+
+private:
+    static constexpr float reachPerRadius = 1.2f;
+
+    WallSums own;
 };
 
 class OptimizeBubbleSizes final : public ZORUtils::ZorParallel {
@@ -86,53 +156,17 @@ public:
             }
             if (isEnclosed(spheres[index])) continue;
             if (marks)
-                markFullyEnclosed(static_cast<int>(index));
+                walkAround<PTreeFuncMarkFullyEnclosed>(static_cast<int>(index));
             else
-                shrinkIntersecting(static_cast<int>(index));
+                walkAround<PTreeFuncShrinkIntersecting>(static_cast<int>(index));
         }
     }
 
 private:
-    /// Calls `visit(SphereRecord&, float distanceSq)` for the smaller spheres whose centres are within
-    /// `reach` of this one's. Of two equal spheres the later counts as the smaller, so each pair is met once.
-    template <typename Visit>
-    void forEachSmallerNeighbor(int index, float reach, Visit visit) {
-        const Vector center = spheres[index].position;
-        const float radius = spheres[index].radius;
-        PTree::walk(tree.root(), Box::around(center, reach), [&](int otherIndex) {
-            SphereRecord& other = spheres[otherIndex];
-            const float distanceSq = lengthSqr(other.position - center);
-            if (distanceSq > sqr(reach)) return;
-            if (other.radius < radius || (other.radius == radius && otherIndex > index))
-                visit(other, distanceSq);
-        });
-    }
-
-    void markFullyEnclosed(int index) {
-        const float radius = spheres[index].radius;
-        forEachSmallerNeighbor(index, radius, [radius](SphereRecord& other, float distanceSq) {
-            if (std::sqrt(distanceSq) + other.radius <= radius) markEnclosed(other);
-        });
-    }
-
-    /// Two spheres meet in a circle. Each is drawn towards the radius at which it just touches that plane.
-    void shrinkIntersecting(int index) {
-        constexpr float reachPerRadius = 1.2f;
-
-        SphereRecord& sphere = spheres[index];
-        const float radius = sphere.radius;
-        WallSums own;
-        forEachSmallerNeighbor(index, reachPerRadius * radius, [&](SphereRecord& other, float distanceSq) {
-            const float distance = std::sqrt(distanceSq);
-            if (distance > radius + other.radius || other.radius + distance <= radius) return;
-            const float cosine = (sphere.radiusSq + distanceSq - other.radiusSq) / (2.0f * radius * distance);
-            const float toWall = std::max(radius * cosine, 0.0f);
-            const float weight = std::max(1.0f - sqr(cosine), 0.0f) * sphere.radiusSq;
-            own.weight += weight;
-            own.weightedRadius += toWall * weight;
-            WallSums{weight, (distance - toWall) * weight}.addTo(other);
-        });
-        own.addTo(sphere);
+    template <typename Func>
+    void walkAround(int index) {
+        Func func(spheres, index);
+        PTree::walk(tree.root(), func);
     }
 
     ZorArray<SphereRecord>& spheres;

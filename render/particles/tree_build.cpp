@@ -9,7 +9,7 @@ struct Spacing {
     /// The mean distance from a point to the nearest other one.
     double step = 1.0;
     /// How many of the samples practically coincide with another point.
-    int crowded = 0;
+    int badprt = 0;
 };
 
 /// Looks at a fixed number of points, however many there are.
@@ -31,7 +31,7 @@ Spacing estimateSpacing(const ParticlePointTree& tree, std::span<const PointReco
         const float distance = std::sqrt(nearest.distSq);
         sum += distance;
         ++measured;
-        spacing.crowded += distance < crowdedDistance;
+        spacing.badprt += distance < crowdedDistance;
     }
     if (measured > 0) spacing.step = sum / measured;
     return spacing;
@@ -66,7 +66,11 @@ void ParticleShaderCommon::buildPointTree(VolumeShader& shader) {
         logMessage("ParticleShaderCommon::buildParticleTree 1 out of memory\n");
         return;
     }
-    if (pointTree.wasAborted()) return logMessage("#point tree aborted \n");
+    if (pointTree.wasAborted()) {
+        // The stopped tree can still be traced, and the cache would index refs that were never made.
+        shader.flags.clear(ShaderFlag::lightCache);
+        return logMessage("#point tree aborted \n");
+    }
 
     const Box& box = pointTree.bounds();
     shader.gridBox = withMargin(box);
@@ -74,7 +78,7 @@ void ParticleShaderCommon::buildPointTree(VolumeShader& shader) {
     shader.params.rendStep = static_cast<float>(spacing.step);
     shader.params.rendShadStep = 2.0f * shader.params.rendStep;
     logMessage("# point mode spec. n:%d step:%f badprt:%d bbox %f %f %f / %f %f %f\n", points.count(),
-               spacing.step, spacing.crowded, box.pmin.x, box.pmin.y, box.pmin.z, box.pmax.x, box.pmax.y,
+               spacing.step, spacing.badprt, box.pmin.x, box.pmin.y, box.pmin.z, box.pmax.x, box.pmax.y,
                box.pmax.z);
 
     shader.flags.set({ShaderFlag::gridSetUp, ShaderFlag::diffuse});

@@ -409,6 +409,21 @@ TEST_P(LoadedParticles, TheExportBuildsAnewForThePreparedTime) {
     }
 }
 
+TEST_P(LoadedParticles, OnlyThePreparationForgetsTheVelocities) {
+    TuvoFrame frame = frameWith({{8, 8, 8}});
+    frame.systems[0].setVectors(ParticleChannels::velocity, {Vector(0, 4, 0)});
+    ParticleShader& particles = addParticles(frame, spheres);
+    const IZorvaneParticleRendData& data = *particles.shader->getParticleRendData();
+    Render render(stage);
+    ASSERT_TRUE(render.beginFrame());
+    EXPECT_FALSE(data.hasChannel("velocities"));
+    // The tree of the last build asked for them.
+    library.atmosParticleBuildPerFrameData(&particles, 0);
+    EXPECT_TRUE(data.hasChannel("velocities"));
+    particles.shader->prepareFrame(0);
+    EXPECT_FALSE(data.hasChannel("velocities"));
+}
+
 TEST_P(LoadedParticles, ACancelledPassAbortsTheRenderAndLeavesNothingBehind) {
     const std::pair<ParticleMode, const char*> passes[] = {
         {spheres, "Cloud: Collecting Particles"},

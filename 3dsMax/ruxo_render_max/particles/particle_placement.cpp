@@ -35,7 +35,8 @@ void setupShutter(ParticleShaderRuxoMax& shader, ParameterAccessor& settings) {
     const bool overrules = choice != BlurChoice::asRenderer;
 
     VolumeShaderParams& params = shader.params;
-    params.velocityChannel = shutter.velocityChannel;
+    // Only the preparation clears it: a build of its own keeps the velocities of the last one.
+    if (shutter.velocityChannel) params.velocityChannel = true;
     params.motionBlurOn = overrules ? choice == BlurChoice::on : shutter.motionBlur;
     params.velMult = settings.getFloat("velmult", time);
     params.shutterLength = shutter.lengthInFrames();

@@ -64,6 +64,7 @@ void copyVolumeSettings(VolumeShader& shader, ParameterAccessor& settings, Ticks
     params.noScatter = Scattering{settings.getInt("scattering", time)};
     params.difMul = settings.getFloat("difmul", time);
     params.brdfScatter = params.brdfScatterNoGI = 1.0f;
+    params.velocityChannel = false;
 }
 
 void bindMaps(ParticleShaderRuxoMax& shader, ParameterAccessor& settings, Ticks time) {

@@ -127,9 +127,13 @@ TEST(PointTree, AStoppedBuildLeavesTheShaderAlone) {
     MemoryParticleReader system(test::Random().points(40'000));
     ParticleBuilder scene(ParticleMode::points);
     scene.collect(system);
+    shader.flags.set(ShaderFlag::lightCache);
     scene.buildParticleTree(shader);
     EXPECT_TRUE(log.contains("#point tree aborted \n"));
     EXPECT_FALSE(scene.abortRequested() || shader.flags.has(ShaderFlag::gridSetUp));
+    // No ref was made for the points that the stopped tree still holds.
+    EXPECT_TRUE(scene.pointLightRefs.empty());
+    EXPECT_FALSE(shader.flags.has(ShaderFlag::lightCache));
 }
 
 TEST(LightPointStore, KeepsItsEntriesWhenAPageCannotBeAdded) {
