@@ -143,6 +143,12 @@ TEST_F(LightPropagation, FadesInSmokeAndEndsAtTheThreshold) {
     EXPECT_NEAR(map[smoke.res.indexOf({12, 8, 8})].r, 0.039852f, 1e-6f);
     EXPECT_NEAR(map[smoke.res.indexOf({8, 8, 1})].r, 0.0f, 0.0f) << "0.0096 in each channel is too faint";
     EXPECT_NEAR(map[smoke.res.indexOf({8, 8, 2})].r, std::exp(-0.65f) / 36, 1e-6f);
+
+    // On a diagonal each of three pyramids brings a third, which alone is below that threshold.
+    EXPECT_EQ(map[smoke.res.indexOf({11, 11, 11})].r, 0.0f);
+    Map unlimited;
+    propagate(smoke, TransmittanceVariant(), paramsWith(0.0f), {{Vec3i(8), Color(1.0f)}}, unlimited);
+    EXPECT_NEAR(unlimited[smoke.res.indexOf({11, 11, 11})].r, 0.020954f, 1e-6f);
 }
 
 TEST_F(LightPropagation, SkippingEmptySpaceChangesNothingThatAbsorbs) {

@@ -24,10 +24,11 @@ VolumeSample sampleAt(const VolumeShader& shader, const Vector& p, SampleMask ma
 TEST(FastMath, StaysWithinItsErrorBounds) {
     for (float x = -80.0f; x < 10.0f; x += 0.0137f) {
         const double exact = std::exp(double{x});
-        ASSERT_NEAR(fastExp(x) / exact, 1.0, 8e-5) << x;
+        ASSERT_NEAR(fastExp(x) / exact, 1.0, 7e-5) << x;
         ASSERT_NEAR(fastExp4({0, x, 0, 0})[1] / exact, 1.0, 1e-6) << x;
         ASSERT_NEAR(fastLog4({1, 1, static_cast<float>(exact), 1})[2], x, 1e-6 * std::max(1.0f, std::abs(x)));
     }
+    EXPECT_NEAR(fastExp(-1e-6f), 1.000015f, 1e-6f) << "a faint step lets more than all through";
     EXPECT_EQ(fastLog4({0.0f, -1.0f, 1.0f, NAN}), Float4{});
     for (const float x : {NAN, INFINITY, -INFINITY})
         EXPECT_TRUE(std::isfinite(fastExp(x)) && std::isfinite(fastExp4({x})[0]));

@@ -98,6 +98,23 @@ TEST(WholeFrame, LooksTheSameWhenTheImportLibraryHoldsItsGrids) {
     }
 }
 
+/// Every kind of work on a frame whose settings are all plausible but `change`'s.
+template <typename Change>
+void prepareAndLook(int variant, Change change) {
+    Frame frame(fireModes[variant / 2 % 3]);
+    frame.maps[TextureMap::middleDisplacement] = frame.maps[TextureMap::fineDisplacement] =
+        [](const Vector& p) { return Color(0.2f * std::sin(p.x)); };
+    frame.velocity = [](const Vector& p) { return Vector(p.y / 4, 1, 0); };
+    frame.flags.set(ShaderFlag::lightCache);
+    frame.params.displ2d = DisplacementMode(variant % 5);
+    frame.params.sampler = SamplerKind(variant % 7 - 2);
+    frame.params.gridSelfShadow = frame.params.motionBlurOn = true;
+    frame.params.frameSeconds = frame.params.shutterLength = 1.0f;
+    change(frame.params);
+    frame.prepare();
+    for (const Color& color : frame.look(3)) EXPECT_TRUE(isFinite(toVector(color))) << "variant " << variant;
+}
+
 /// What it finds is a hang, or a report of the sanitizers.
 TEST(WholeFrame, SurvivesAnyValueOfAnySetting) {
     using P = VolumeShaderParams;
@@ -106,21 +123,18 @@ TEST(WholeFrame, SurvivesAnyValueOfAnySetting) {
          {&P::surfLevel, &P::smokeExtinction, &P::stopTransp, &P::skipTransp, &P::rendStep, &P::rendShadStep,
           &P::transfExt, &P::transfOwn, &P::borderFade, &P::displMul, &P::frameSeconds, &P::shutterLength,
           &P::shutterCentre, &P::subRed, &P::gridReductionInv, &P::selfIllumMapMinPow}) {
-        for (const float value : {0.0f, -1.0f, 1e30f, -1e30f, INFINITY, NAN}) {
-            Frame frame(fireModes[++variant / 2 % 3]);
-            frame.maps[TextureMap::middleDisplacement] = frame.maps[TextureMap::fineDisplacement] =
-                [](const Vector& p) { return Color(0.2f * std::sin(p.x)); };
-            frame.velocity = [](const Vector& p) { return Vector(p.y / 4, 1, 0); };
-            frame.flags.set(ShaderFlag::lightCache);
-            frame.params.displ2d = DisplacementMode(variant % 5);
-            frame.params.sampler = SamplerKind(variant % 7 - 2);
-            frame.params.gridSelfShadow = frame.params.motionBlurOn = true;
-            frame.params.frameSeconds = frame.params.shutterLength = 1.0f;
-            frame.params.*setting = value;
-            frame.prepare();
-            for (const Color& color : frame.look(3))
-                EXPECT_TRUE(isFinite(toVector(color))) << "variant " << variant;
-        }
+        for (const float value : {0.0f, -1.0f, 1e30f, -1e30f, INFINITY, NAN})
+            prepareAndLook(++variant, [&](P& params) { params.*setting = value; });
+    }
+    // The settings that name a mode or count something are stored as the scene gives them, too.
+    for (const int32_t value : {-1, 7, INT32_MIN, INT32_MAX}) {
+        prepareAndLook(++variant, [&](P& params) {
+            params.fireOpacityMode = FireOpacityMode(value);
+            params.noScatter = Scattering(value);
+            params.alDecay = LightDecay(value);
+            params.channelMask = SampleMask::fromBits(static_cast<uint32_t>(value));
+            params.bounces = params.mbSmooth = params.optVolPass = params.volZDepth = value;
+        });
     }
 }
 

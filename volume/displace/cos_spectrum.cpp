@@ -7,16 +7,21 @@
 
 namespace ZORUtils {
 
-bool CosSpectrum::allocateLattice(const Vec3i& gridRes) {
+bool Spectrum::setShape(const Vec3i& gridRes) {
     constexpr int32_t tooLong = 1 << 30;
     res = gridRes;
     for (int axis = 0; axis < 3; ++axis) {
         if (res[axis] <= 0 || res[axis] >= tooLong) return false;
         sizes[axis] = static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(res[axis])));
     }
+    return true;
+}
+
+bool CosSpectrum::allocateLattice(const Vec3i& gridRes) {
+    if (!setShape(gridRes)) return false;
     setupThreads(allThreads);
     const int64_t longestLine = std::max({sizes.x, sizes.y, sizes.z});
-    return lattice.recreate(sizes.cellCount()) && lineBuffers.recreate(2 * longestLine * jobCount());
+    return lattice.recreate(latticeCellCount()) && lineBuffers.recreate(2 * longestLine * jobCount());
 }
 
 void CosSpectrum::runAxisPasses(FftDirection direction) {

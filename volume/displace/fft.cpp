@@ -26,7 +26,9 @@ void butterfly(ComplexLanes& __restrict even, ComplexLanes& __restrict odd, floa
 
 /// Merges each pair of transforms of length `half` into one.
 void mergeHalves(std::span<ComplexLanes> data, size_t half, FftDirection direction) {
-    const float angle = static_cast<float>(direction) * pi / static_cast<float>(half);
+    // One float below pi, as in the transforms that the looks of stored scenes were tuned with.
+    constexpr float halfTurn = 3.1415925f;
+    const float angle = static_cast<float>(direction) * halfTurn / static_cast<float>(half);
     const float cosine = std::cos(angle);
     const float sine = std::sin(angle);
     float turnRe = 1.0f;

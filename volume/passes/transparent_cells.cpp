@@ -59,9 +59,12 @@ public:
 private:
     bool isSmokeClear(const Vec3i& cell) const {
         const ValueRange density = getRemappedRange(ChannelSlot::opacity, cell);
-        if (shader.opacityExtinctionTable) return smokeExtinction.areZero(density);
+        if (shader.opacityExtinctionTable) return isOpacityRampZero(density);
         return !(density.min > 0.0f || density.max > 0.0f) || !differsFromZero(shader.params.smokeExtinction);
     }
+
+    /// Whether the opacity ramp is zero from one end of the range to the other; true for a reversed range.
+    bool isOpacityRampZero(const ValueRange& density) const { return smokeExtinction.areZero(density); }
 
     bool isFireClear(const Vec3i& cell) const {
         const auto isClearBy = [&](bool hasRamp, const RampZeros& ramp) {
