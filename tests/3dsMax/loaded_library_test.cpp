@@ -1,4 +1,5 @@
 // Cache files become pixels through zorvane_ruxo, loaded by name.
+#include "platform/host/notifications.h"
 #include "platform/simulator/progress_helper.h"
 #include "standin/host/shapes.h"
 #include "standin/renderer/host_plugin/ray_shade_context.h"
@@ -226,6 +227,8 @@ TEST(LoadedLibraryLifetime, LoadingRenderingAndUnloadingLeaveNothingBehind) {
         }
         EXPECT_EQ(os::findLoadedModule(moduleName.c_str()), nullptr);
         EXPECT_EQ(standin::memory::liveBlocks(), blocksBefore);
+        // The cutter's tree listened to the host; a listener left behind would now run unloaded code.
+        broadcastNotification(Notification::nodeChanged, nullptr);
     }
 }
 
