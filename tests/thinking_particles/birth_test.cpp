@@ -60,6 +60,21 @@ TEST_F(Birth, BearsOneParticleInEachCellOfAPlacedGrid) {
     }
 }
 
+TEST_F(Birth, BearsInTheHotCellsOfALongRowInOrder) {
+    // The default curve gives 900 a chance of 1 and 0 a chance of 0; 600 cells take several runs of cells.
+    constexpr int length = 600;
+    const auto isHot = [](int x) { return x % 7 == 3 || x == 255 || x == 256; };
+    TuvoFrame frame({length, 1, 1});
+    frame.addGrid(ChT, [&](const Vector& cell) { return isHot(int(cell.x)) ? 900.0f : 0.0f; });
+    add(birthClass, &addSimulator(frame)).set(u"use_s", 0);
+    system.step(frameTicks);
+    std::vector<int> born, hot;
+    for (const standin::Particle& particle : particles) born.push_back(int(std::lround(particle.position.x)));
+    for (int x = 0; x < length; ++x)
+        if (isHot(x)) hot.push_back(x);
+    EXPECT_EQ(born, hot);
+}
+
 TEST_F(Birth, LooksTheChanceUpInAQuantisedCurve) {
     // The first draw decides, so the rate at which the one cell starts to bear gives its chance.
     const std::pair<float, float> chances[] = {
