@@ -108,15 +108,16 @@ TEST_F(Birth, CombinesTheChannelsThatTakePart) {
 }
 
 TEST_F(Birth, SurvivesOddCurvesAndValues) {
-    TuvoFrame frame({4, 1, 1});
+    // The last cell's NaN may spill into the cell before, whose own value also gives entry 0.
+    TuvoFrame frame({6, 1, 1});
     frame.addGrid(ChT, [](const Vector& cell) {
-        return std::array{-1e30f, 5.0f, 1e30f, 1e30f}[int(cell.x)];
+        return std::array{-1e30f, 5.0f, 1e30f, 1e30f, 0.0f, NAN}[int(cell.x)];
     });
     const Operator birth = add(birthClass, &addSimulator(frame));
     const std::pair<std::vector<Point3>, float> cases[] = {
         {{{5, 1, 0}, {5, 1, 0}, {5, 1, 0}}, 1.0f},
         {{{0, 1, 0}, {9, 1, 0}}, 0.0f},
-        {{{6, 0, 0}, {7, 0, 0}, {7, 0, 0}, {8, 1, 0}, {8, 1, 0}, {9, 1, 0}}, 0.5f}};
+        {{{6, 0, 0}, {7, 0, 0}, {7, 0, 0}, {8, 1, 0}, {8, 1, 0}, {9, 1, 0}}, 2.0f / 6}};
     for (const auto& [points, share] : cases) {
         birth.setCurve(u"td", points);
         EXPECT_EQ(shareBorn(frame.resolution), share);
