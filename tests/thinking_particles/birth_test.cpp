@@ -60,6 +60,21 @@ TEST_F(Birth, BearsOneParticleInEachCellOfAPlacedGrid) {
     }
 }
 
+TEST_F(Birth, BearsInTheHotCellsOfALongRowInOrder) {
+    // The default curve gives 900 a chance of 1 and 0 a chance of 0; 600 cells take several runs of cells.
+    constexpr int length = 600;
+    const auto isHot = [](int x) { return x % 7 == 3 || x == 255 || x == 256; };
+    TuvoFrame frame({length, 1, 1});
+    frame.addGrid(ChT, [&](const Vector& cell) { return isHot(int(cell.x)) ? 900.0f : 0.0f; });
+    add(birthClass, &addSimulator(frame)).set(u"use_s", 0);
+    system.step(frameTicks);
+    std::vector<int> born, hot;
+    for (const standin::Particle& particle : particles) born.push_back(int(std::lround(particle.position.x)));
+    for (int x = 0; x < length; ++x)
+        if (isHot(x)) hot.push_back(x);
+    EXPECT_EQ(born, hot);
+}
+
 TEST_F(Birth, LooksTheChanceUpInAQuantisedCurve) {
     // The first draw decides, so the rate at which the one cell starts to bear gives its chance.
     const std::pair<float, float> chances[] = {
@@ -93,15 +108,16 @@ TEST_F(Birth, CombinesTheChannelsThatTakePart) {
 }
 
 TEST_F(Birth, SurvivesOddCurvesAndValues) {
-    TuvoFrame frame({4, 1, 1});
+    // The last cell's NaN may spill into the cell before, whose own value also gives entry 0.
+    TuvoFrame frame({6, 1, 1});
     frame.addGrid(ChT, [](const Vector& cell) {
-        return std::array{-1e30f, 5.0f, 1e30f, 1e30f}[int(cell.x)];
+        return std::array{-1e30f, 5.0f, 1e30f, 1e30f, 0.0f, NAN}[int(cell.x)];
     });
     const Operator birth = add(birthClass, &addSimulator(frame));
     const std::pair<std::vector<Point3>, float> cases[] = {
         {{{5, 1, 0}, {5, 1, 0}, {5, 1, 0}}, 1.0f},
         {{{0, 1, 0}, {9, 1, 0}}, 0.0f},
-        {{{6, 0, 0}, {7, 0, 0}, {7, 0, 0}, {8, 1, 0}, {8, 1, 0}, {9, 1, 0}}, 0.5f}};
+        {{{6, 0, 0}, {7, 0, 0}, {7, 0, 0}, {8, 1, 0}, {8, 1, 0}, {9, 1, 0}}, 2.0f / 6}};
     for (const auto& [points, share] : cases) {
         birth.setCurve(u"td", points);
         EXPECT_EQ(shareBorn(frame.resolution), share);

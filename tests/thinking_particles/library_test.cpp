@@ -9,6 +9,7 @@ using namespace GridChannels;
 using standin::TuvoFrame;
 using test::constant;
 using test::frameTicks;
+using test::isNear;
 using test::Operator;
 
 using Library = test::OperatorTest;
@@ -106,6 +107,75 @@ TEST_F(Library, BearsPushesAndSamplesFromTwoSimulatorsOverSeveralSteps) {
     EXPECT_EQ(loader.requests, (std::vector{1, 1, 2, 2, 3, 3}));
     library.releaseCachedFrames();
     EXPECT_TRUE(loader.held.empty());
+}
+
+/// A grid channel of a cache that another program wrote, as that program's listing of its cells gives it.
+struct ListedChannel {
+    static constexpr Vec3i resolution = {13, 8, 21};
+    std::vector<float> cells;
+
+    explicit ListedChannel(int channel) : cells(size_t(resolution.cellCount())) {
+        const std::string bytes =
+            test::readFile(test::dataPath("caches/v3_slabs.grid." + std::to_string(channel) + ".f32"));
+        if (bytes.size() != cells.size() * sizeof(float)) throw std::runtime_error("the listing is missing");
+        std::memcpy(cells.data(), bytes.data(), bytes.size());
+    }
+    float at(int x, int y, int z) const { return cells[size_t(x + resolution.x * (y + resolution.y * z))]; }
+    /// Trilinear, for a point in 0 <= g <= n - 1.
+    float at(const Vector& g) const {
+        float sum = 0;
+        const Vec3i low(std::min(int(g.x), resolution.x - 2), std::min(int(g.y), resolution.y - 2),
+                        std::min(int(g.z), resolution.z - 2));
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vec3i c(low.x + (corner & 1), low.y + (corner >> 1 & 1), low.z + (corner >> 2));
+            sum += at(c.x, c.y, c.z) * (1 - std::abs(g.x - c.x)) * (1 - std::abs(g.y - c.y)) *
+                   (1 - std::abs(g.z - c.z));
+        }
+        return sum;
+    }
+};
+
+TEST_F(Library, BearsPushesAndSamplesFromACacheOfAnotherWriter) {
+    // The file's grid transform takes p to (2 p.x + 3, 5 - 2 p.z, 2 p.y - 1.5), and its frames last 1/32 s.
+    const auto gridOf = [](const Vector& p) { return Vector(2 * p.x + 3, 5 - 2 * p.z, 2 * p.y - 1.5f); };
+    const auto worldVelocity = [](const Vector& v) { return Vector(v.x / 2, v.z / 2, -v.y / 2); };
+    const ListedChannel smoke(ChSmoke), vx(ChVelX), vy(ChVelY), vz(ChVelZ);
+    // No cell's smoke lies between 0.8391 and 0.8488.
+    std::vector<Vec3i> hotCells;
+    for (int z = 0; z < smoke.resolution.z; ++z)
+        for (int y = 0; y < smoke.resolution.y; ++y)
+            for (int x = 0; x < smoke.resolution.x; ++x)
+                if (smoke.at(x, y, z) > 0.844f) hotCells.emplace_back(x, y, z);
+    ASSERT_EQ(hotCells.size(), 30u);
+
+    test::writeFile(test::scratchPath("slabs.tuv"), test::readFile(test::dataPath("caches/v3_slabs.tuv")));
+    INode& simulator = addSimulator("slabs.tuv");
+    const Operator birth = add(birthClass, &simulator).set(u"use_t", 0).set(u"rate_percent", 200);
+    birth.setCurve(
+        u"sd",
+        {{0.840f, 0, 0}, {0.840f, 0, 0}, {0.840f, 0, 0}, {0.848f, 1, 0}, {0.848f, 1, 0}, {0.848f, 1, 0}});
+    const Operator force = add(forceClass, &simulator);
+    force.node.connect(u"Particle", birth.node, u"*Born Particle");
+    const Operator sample = add(sampleClass, &simulator);
+    standin::OperatorNode& data = system.add(new standin::ParticleData);
+    data.connect(u"Particle", birth.node, u"*Born Particle");
+    sample.node.connect(u"Position", data, u"Position");
+    const auto& sampled = watch<float>(sample, u"Smoke");
+
+    for (int step = 1; step <= 3; ++step) {
+        system.step(frameTicks);
+        ASSERT_EQ(particles.size(), hotCells.size() * step);
+        for (size_t n = 0; n < hotCells.size(); ++n) {
+            const size_t id = particles.size() - hotCells.size() + n;
+            const standin::Particle& particle = particles[id];
+            const Vector g = gridOf(particle.position - particle.velocity * frameTicks);
+            ASSERT_TRUE(isNear(g, hotCells[n].toVector(), 0.5001f)) << id;
+            const Vector flow = worldVelocity({vx.at(g), vy.at(g), vz.at(g)}) * (0.03125f / frameTicks);
+            EXPECT_TRUE(isNear(particle.velocity, flow, 1e-7f)) << id;
+            EXPECT_NEAR(sampled[id], smoke.at(g), 1e-5f) << id;
+        }
+    }
+    EXPECT_EQ(loader.requests.size(), 3u);
 }
 
 TEST_F(Library, AsksForAFrameOncePerTimeEvenIfItFails) {

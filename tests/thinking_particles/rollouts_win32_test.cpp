@@ -233,6 +233,19 @@ TEST_P(Rollouts, ShareTheProcessWithTheRenderLibrarysWindows) {
         const HWND progress = test::findShownWindow(L"Zorvane Operation");
         EXPECT_EQ(moduleOf(progress), GetModuleHandleW(L"zorvane_ruxo.dll"));
         EXPECT_NEAR(typePeak(L"x=901 y=1"), 901, 0.01f);
+
+        const Operator force = add(forceClass), sample = add(sampleClass);
+        const Rollout forces = open(force), samples = open(sample);
+        forces.type(IDC_INFLUENCE, L"40");
+        forces.click(IDC_DELETE_OUTSIDE);
+        panel.pickedNode = &node;
+        samples.click(IDC_PICK_NODE);
+        EXPECT_EQ(
+            std::tuple(force.get(u"influence"), force.get(u"delete_outside"), sample.block().getNode(0)),
+            std::tuple(40.0f, 1.0f, &node));
+        close(force);
+        close(sample);
+        EXPECT_FALSE(IsWindow(forces.dialog) || IsWindow(samples.dialog));
         renderLibrary.deleteVolumeShaderRuxoMax1(shader);
     }
     EXPECT_EQ(GetModuleHandleW(L"zorvane_ruxo.dll"), nullptr);

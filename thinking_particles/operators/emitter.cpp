@@ -36,22 +36,32 @@ bool Emitter::tabulateCurves(const IParamBlock2& block, Ticks time) {
     return true;
 }
 
-inline float Emitter::chanceAt(const Vector& g) const {
-    float chance = combine == CombineMode::multiply ? 1.0f : 0.0f;
-    for (const CurveTable& table : std::span(tables).first(tableCount)) {
-        const float own = table.lookUp(grid.sample(g, table.channel));
-        switch (combine) {
-        case CombineMode::add: chance += own; break;
-        case CombineMode::multiply: chance *= own; break;
-        case CombineMode::biggest: chance = std::max(chance, own); break;
-        }
+inline float Emitter::combined(CombineMode mode, float chance, float own) {
+    switch (mode) {
+    case CombineMode::add: return chance + own;
+    case CombineMode::multiply: return chance * own;
+    case CombineMode::biggest: return std::max(chance, own);
     }
+    return chance;
+}
+
+float Emitter::chanceAt(const Vector& g) const {
+    float chance = combine == CombineMode::multiply ? 1.0f : 0.0f;
+    for (const CurveTable& table : std::span(tables).first(tableCount))
+        chance = combined(combine, chance, table.lookUp(grid.sample(g, table.channel)));
     return chance * probabilityFactor;
 }
 
-inline bool Emitter::passes(const Vector& g) {
-    const float chance = chanceAt(g);
-    return random.draw() <= chance;
+void Emitter::chancesAlong(const Vec3i& first, int count, RunChances& chances) const {
+    // The same operations as chanceAt's, in the same order for each cell.
+    std::fill_n(chances.begin(), count, combine == CombineMode::multiply ? 1.0f : 0.0f);
+    RunChances values;
+    for (const CurveTable& table : std::span(tables).first(tableCount)) {
+        for (int i = 0; i < count; ++i)
+            values[i] = grid.sample(Vec3i(first.x + i, first.y, first.z).toVector(), table.channel);
+        for (int i = 0; i < count; ++i) chances[i] = combined(combine, chances[i], table.lookUp(values[i]));
+    }
+    for (int i = 0; i < count; ++i) chances[i] *= probabilityFactor;
 }
 
 Vector Emitter::jitter(const Vector& cell) {
@@ -66,16 +76,19 @@ void Emitter::addCandidate(const Vector& g) {
 
 void Emitter::emitAt(const Vector& position) {
     const Vector g = grid.worldToGrid.transformPoint(position);
-    if (isFinite(g) && passes(g)) addCandidate(g);
+    if (isFinite(g) && passes(chanceAt(g))) addCandidate(g);
 }
 
 void Emitter::emitInCells() {
     const Vec3i resolution = grid.resolution();
+    RunChances chances;
     for (int z = 0; z < resolution.z; ++z) {
         for (int y = 0; y < resolution.y; ++y) {
-            for (int x = 0; x < resolution.x; ++x) {
-                const Vector cell = Vec3i(x, y, z).toVector();
-                if (passes(cell)) addCandidate(jitter(cell));
+            for (int x = 0; x < resolution.x; x += runLength) {
+                const int count = std::min(runLength, resolution.x - x);
+                chancesAlong({x, y, z}, count, chances);
+                for (int i = 0; i < count; ++i)
+                    if (passes(chances[i])) addCandidate(jitter(Vec3i(x + i, y, z).toVector()));
             }
         }
     }

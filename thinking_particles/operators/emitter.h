@@ -38,8 +38,15 @@ private:
         std::array<float, size> entries;
     };
 
+    /// A run of cells along x, taken together so that the samples of one need not wait for the last.
+    static constexpr int runLength = 256;
+    using RunChances = std::array<float, runLength>;
+
+    static float combined(CombineMode mode, float chance, float own);
     float chanceAt(const Vector& g) const;
-    bool passes(const Vector& g);
+    /// The chances of the `count` cells from `first` on along x.
+    void chancesAlong(const Vec3i& first, int count, RunChances& chances) const;
+    bool passes(float chance) { return random.draw() <= chance; }
     Vector jitter(const Vector& cell);
     void addCandidate(const Vector& g);
 
