@@ -4,7 +4,9 @@
 
 template <typename T>
 GridChannelProxy<T>& GridChannelProxy<T>::operator=(const GridChannelProxy& other) {
-    if (this == &other || data == other.data) return *this;
+    // Holders of one record keep their own copies of its range. An empty handle takes the other's, which
+    // may be the range that a file stored for a channel that is still to be decoded.
+    if (this == &other || (data && data == other.data)) return *this;
     release();
     data = other.data;
     present = other.present;

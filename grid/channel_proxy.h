@@ -19,7 +19,7 @@ struct GridChannelProxy {
 
     GridChannelProxy() = default;
     GridChannelProxy(const GridChannelProxy& other) { *this = other; }
-    /// Changes nothing, not even the range, when both hold the same record or none.
+    /// Changes nothing, not even the range, when both hold the same record.
     GridChannelProxy& operator=(const GridChannelProxy& other);
     ~GridChannelProxy() { release(); }
 

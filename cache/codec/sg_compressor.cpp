@@ -86,7 +86,11 @@ CodecResult SGCompressor<dimensions>::decodeZones(ByteReader input, std::span<fl
     if (!passZoneMarkers()) return CodecResult::invalidData;
 
     setupThreads(threadCount);
-    if (!makeWorkBuffers(jobCount(), values.size())) return CodecResult::outOfMemory;
+    // Jobs beyond the number of zones get none, and no zone needs more than its own values.
+    size_t largestZone = 0;
+    for (const Zone& zone : zones) largestZone = std::max(largestZone, zone.values.size());
+    if (!makeWorkBuffers(std::min(jobCount(), std::max(zones.count(), 1)), largestZone))
+        return CodecResult::outOfMemory;
     result = CodecResult::jobsNotRun;
     run();
     return result;

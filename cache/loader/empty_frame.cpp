@@ -2,6 +2,7 @@
 
 #include "cache/frame/registry.h"
 #include "cache/io/grid_mappings.h"
+#include "grid/cell_strides.h"
 
 #include <utility>
 
@@ -26,6 +27,7 @@ bool makeEmptyFrame(ZorvaneFrameData*& slot, const Vector& size, float cellSize,
         resolution[axis] = toIntOrLowest(std::floor(size[axis] + 0.5f));
         if (resolution[axis] <= 0) return false;
     }
+    if (!isCountable(resolution)) return false;
     if (!(cellSize >= smallestCellSize)) return false;
 
     std::unique_ptr<ZorvaneFrameData> frame(new ZorvaneFrameData);

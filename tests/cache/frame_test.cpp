@@ -197,8 +197,9 @@ TEST(FrameChannels, DecodingNeedsLittleMoreMemoryThanTheGrid) {
         const int64_t before = standin::memory::liveBytes();
         standin::memory::resetPeak();
         ASSERT_TRUE(frame->getChannel(ChSmoke).present);
-        const int jobs = zones == 0 ? 1 : RuxUtils::getDefaultThreadCount();
-        EXPECT_LE(standin::memory::peakBytes() - before, gridBytes + jobs * megabyte / 2);
+        // Each job that has a zone needs a buffer of its own; the other jobs need none.
+        const int buffers = std::max(zones, 1);
+        EXPECT_LE(standin::memory::peakBytes() - before, gridBytes + buffers * megabyte / 2);
         EXPECT_LE(standin::memory::liveBytes() - before, gridBytes + megabyte / 4);
     }
 }

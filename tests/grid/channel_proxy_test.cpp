@@ -31,6 +31,17 @@ TEST(GridChannelProxy, TheLastHandleFreesTheCellsWhereverTheyLive) {
     }
 }
 
+TEST(GridChannelProxy, AnEmptyHandlePassesOnItsRange) {
+    Grid declared, copy;
+    declared.min = -1.0f;
+    declared.max = 2.0f;
+    copy = declared;
+    EXPECT_EQ(copy.min, -1.0f);
+    EXPECT_EQ(copy.max, 2.0f);
+    EXPECT_EQ(copy.data, nullptr);
+    EXPECT_FALSE(copy.present);
+}
+
 TEST(GridChannelProxy, AHeldGridIsDeletedOnceAfterItsCellsWereFreed) {
     const test::HeldGrids library;
     const int64_t blocksBefore = liveBlocks();

@@ -79,7 +79,7 @@ TEST(EmptyFrame, IsCentredAndReplacesTheFrameBefore) {
     EXPECT_EQ(list.frames(), std::vector{frame});
 
     EXPECT_FALSE(makeEmptyFrame(frame, Vector(3.0f), 0.0005f, false));
-    for (const Vector& size : {Vector(10.4f, 10.5f, 0.4f), Vector(-2, -2, 1), Vector(1e20f)})
+    for (const Vector& size : {Vector(10.4f, 10.5f, 0.4f), Vector(-2, -2, 1), Vector(1e20f), Vector(2e9f)})
         EXPECT_FALSE(makeEmptyFrame(frame, size, 1.0f, false));
     EXPECT_EQ(frame, nullptr);
     EXPECT_TRUE(list.empty());
