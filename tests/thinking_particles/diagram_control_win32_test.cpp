@@ -143,7 +143,13 @@ TEST_F(DiagramControl, AddsTypesAndDeletesAKnot) {
 }
 
 TEST_F(DiagramControl, EndsADragWhateverInterruptsIt) {
-    const std::function<void()> interruptions[] = {[&] { SetCapture(dialog), ReleaseCapture(); },
+    const std::function<void()> interruptions[] = {[&] {
+                                                       const test::WhenShown user(L"#32768", [](HWND menu) {
+                                                           PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+                                                       });
+                                                       send(WM_RBUTTONDOWN, {});
+                                                   },
+                                                   [&] { SetCapture(dialog), ReleaseCapture(); },
                                                    [&] { send(WM_MBUTTONDOWN, {}), send(WM_MBUTTONUP, {}); },
                                                    [&] {
                                                        const test::HeldKey alt(VK_MENU);
