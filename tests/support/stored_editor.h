@@ -136,7 +136,7 @@ struct StoredEditor final : ZORUtils::EditorWindow {
         case 6:
             return choose(editMark,
                           "x=" + std::to_string(editor.getRange(ZORUtils::PlaneAxis::x).max) + " y=0.7");
-        case 7:
+        case 7: return editor.releaseMiddle();
         case 8: return editor.endGesture();
         case 9:
         case 10:

@@ -143,7 +143,13 @@ TEST_F(DiagramControl, AddsTypesAndDeletesAKnot) {
 }
 
 TEST_F(DiagramControl, EndsADragWhateverInterruptsIt) {
-    const std::function<void()> interruptions[] = {[&] { SetCapture(dialog), ReleaseCapture(); },
+    const std::function<void()> interruptions[] = {[&] {
+                                                       const test::WhenShown user(L"#32768", [](HWND menu) {
+                                                           PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+                                                       });
+                                                       send(WM_RBUTTONDOWN, {});
+                                                   },
+                                                   [&] { SetCapture(dialog), ReleaseCapture(); },
                                                    [&] { send(WM_MBUTTONDOWN, {}), send(WM_MBUTTONUP, {}); },
                                                    [&] {
                                                        const test::HeldKey alt(VK_MENU);
@@ -250,6 +256,26 @@ TEST_F(DiagramControl, SavesAndLoadsThroughTheFileDialogs) {
     choose(EditorCommand::load, L"Open");
     ASSERT_EQ(table.points.size(), 9u);
     EXPECT_NEAR(table.points[4].x, 900, 0.01f);
+
+    // A point count that the file cannot hold.
+    std::string damaged = test::readFile(path);
+    damaged.replace(4, 4, "\xff\xff\xff\x7f", 4);
+    test::writeFile(path, damaged);
+    const auto shown = [&] {
+        const Diagram& diagram = editor().diagram();
+        std::vector<float> numbers = {diagram.viewX.origin, diagram.viewX.scale, diagram.viewY.origin,
+                                      diagram.viewY.scale};
+        for (const Bezier::Point& point : diagram.curve.points)
+            numbers.insert(numbers.end(), {point.position.x, point.position.y});
+        return numbers;
+    };
+    const std::vector<float> before = shown();
+    const std::vector<Vec2f> stored = table.points;
+    const test::LogCapture log;
+    choose(EditorCommand::load, L"Open");
+    EXPECT_EQ(log.text(), "[ERROR] Diagram control: Invalid file\n");
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(table.points, stored);
 }
 
 } // namespace

@@ -227,6 +227,19 @@ TEST(DiagramEditor, PansAndScalesTheView) {
     const int paints = bench.paintRequests;
     bench.editor.moveMouse({60, 60});
     EXPECT_EQ(bench.paintRequests, paints);
+
+    // The middle button's release ends what its press began, and no more.
+    StoredEditor scaling;
+    scaling.controlHeld = true;
+    scaling.editor.pressLeft({100, 10});
+    scaling.editor.pressMiddle({100, 10});
+    scaling.editor.releaseMiddle();
+    EXPECT_TRUE(scaling.captured);
+    scaling.editor.moveMouse({50, 50});
+    expectRange(scaling.editor, PlaneAxis::x, 675, 1575);
+    scaling.editor.endGesture();
+    EXPECT_FALSE(scaling.captured);
+    EXPECT_EQ(takeEvents(scaling), (Events{{transformBegins, 0}, {transformEnds, 0}, {viewChanged, 1}}));
 }
 
 /// The table holds what the editor shows, to within what the view can resolve.

@@ -109,8 +109,8 @@ bool readHeader(Reader& reader, Bezier& curve) {
 }
 
 bool readView(Reader& reader, const Diagram& present, Diagram& loaded) {
-    Vec2f scale = {present.viewX.scale, present.viewY.scale};
-    Vec2f origin = {present.viewX.origin, present.viewY.origin};
+    Vec2f scale = present.viewScale();
+    Vec2f origin = present.viewOrigin();
     reader.read(scale);
     reader.read(origin);
     loaded.viewX = {origin.x, scale.x};
@@ -172,8 +172,8 @@ bool writeCurveFile(std::FILE* file, const Diagram& diagram) {
     writer.write(magic);
     writer.write(diagram.curve.count());
     writer.writeAll(diagram.curve.points.span());
-    writer.write(Vec2f{diagram.viewX.scale, diagram.viewY.scale});
-    writer.write(Vec2f{diagram.viewX.origin, diagram.viewY.origin});
+    writer.write(diagram.viewScale());
+    writer.write(diagram.viewOrigin());
     writer.write(diagram.mode());
     writer.write(diagram.reserved);
     if (diagram.isSpline()) {

@@ -46,6 +46,10 @@ public:
     /// False for a Bezier curve that is not made of triplets, as when its table came from spline mode.
     bool isEditable() const { return isSpline() || curve.hasWholeTriplets(); }
 
+    /// The values at the left and bottom edges, and the spans across the view; in decades on a
+    /// logarithmic axis.
+    Vec2f viewOrigin() const { return {viewX.origin, viewY.origin}; }
+    Vec2f viewScale() const { return {viewX.scale, viewY.scale}; }
     ViewAxis& view(PlaneAxis axis) { return axis == PlaneAxis::x ? viewX : viewY; }
     const ViewAxis& view(PlaneAxis axis) const { return axis == PlaneAxis::x ? viewX : viewY; }
     Vec2f valueAt(Vec2f position) const { return {viewX.valueAt(position.x), viewY.valueAt(position.y)}; }

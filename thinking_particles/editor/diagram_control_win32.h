@@ -29,7 +29,7 @@ private:
     void onPaint(const PAINTSTRUCT&) override;
     void onMouseMove(PixelPoint to, WPARAM keys) override;
     void onMButtonDown(PixelPoint at, WPARAM) override { diagramEditor.pressMiddle(at); }
-    void onMButtonUp(PixelPoint, WPARAM) override { diagramEditor.endGesture(); }
+    void onMButtonUp(PixelPoint, WPARAM) override { diagramEditor.releaseMiddle(); }
     void onLButtonDblClk(PixelPoint at, WPARAM) override { diagramEditor.doubleClick(at); }
     void onMouseWheel(PixelPoint at, WPARAM, int delta) override { diagramEditor.turnWheel(at, delta); }
     void onCommand(int id) override;

@@ -54,6 +54,8 @@ public:
 
     void pressLeft(PixelPoint at) override;
     void pressMiddle(PixelPoint at);
+    /// Ends a pan and the values' following of the view; a drag in a margin goes on.
+    void releaseMiddle();
     void doubleClick(PixelPoint at);
     void moveMouse(PixelPoint to) override;
     /// One step in for a delta of 0 or more, one step out for a negative one.

@@ -67,6 +67,12 @@ void DiagramEditor::pressMiddle(PixelPoint at) {
     window.captureMouse();
 }
 
+void DiagramEditor::releaseMiddle() {
+    if (viewDrag.has(ViewDrag::movesValues)) window.notify(DiagramEvent::transformEnds, 0);
+    viewDrag.clear({ViewDrag::pan, ViewDrag::movesValues});
+    if (!viewDrag.any() && !isDraggingPoint() && !isDraggingBand()) window.releaseMouse();
+}
+
 void DiagramEditor::endGesture() {
     if (std::exchange(viewDrag, {}).has(ViewDrag::movesValues)) window.notify(DiagramEvent::transformEnds, 0);
     PointEditor::endGesture();

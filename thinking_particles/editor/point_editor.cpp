@@ -51,7 +51,7 @@ void PointEditor::pressLeft(PixelPoint at) {
     window.requestPaint();
     pressPos = at;
     if (current == none) {
-        gesture = Gesture::band;
+        mouseMode = MouseMode::band;
         if (!window.isControlKeyHeld()) clearSelection();
     } else if (window.isControlKeyHeld()) {
         toggleCurrent();
@@ -71,7 +71,7 @@ void PointEditor::beginPointDrag() {
         clearSelection();
         select(current);
     }
-    gesture = Gesture::pointDrag;
+    mouseMode = MouseMode::pointDrag;
     grabOffset = pointScreenPos(current) - pressPos;
     window.notify(DiagramEvent::gestureBegins, current);
 }
@@ -85,7 +85,7 @@ void PointEditor::pressRight(PixelPoint at) {
 }
 
 void PointEditor::moveMouse(PixelPoint to) {
-    if (gesture != Gesture::band) return;
+    if (mouseMode != MouseMode::band) return;
     for (int i = 0; i < pointCount(); ++i) {
         if (selectionState(i) != selected)
             select(i, containsPoint(pressPos, to, pointScreenPos(i)) ? inBand : unselected);
@@ -94,11 +94,11 @@ void PointEditor::moveMouse(PixelPoint to) {
 }
 
 void PointEditor::endGesture() {
-    const Gesture ended = std::exchange(gesture, Gesture::idle);
-    if (ended == Gesture::band) {
+    const MouseMode ended = std::exchange(mouseMode, MouseMode::idle);
+    if (ended == MouseMode::band) {
         std::ranges::replace(selection, inBand, selected);
         window.requestPaint();
-    } else if (ended == Gesture::pointDrag) {
+    } else if (ended == MouseMode::pointDrag) {
         window.notify(DiagramEvent::gestureEnds, current);
     }
     window.releaseMouse();

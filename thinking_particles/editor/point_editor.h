@@ -37,8 +37,8 @@ public:
     bool canDeleteSelected() const;
     bool canEditMark() const;
 
-    bool isDraggingPoint() const { return gesture == Gesture::pointDrag; }
-    bool isDraggingBand() const { return gesture == Gesture::band; }
+    bool isDraggingPoint() const { return mouseMode == MouseMode::pointDrag; }
+    bool isDraggingBand() const { return mouseMode == MouseMode::band; }
     /// The rubber band's fixed corner.
     PixelPoint bandCorner() const { return pressPos; }
 
@@ -65,9 +65,9 @@ protected:
     void followSwap(int i, int j);
 
 private:
-    enum class Gesture { idle, band, pointDrag };
+    enum class MouseMode { idle, band, pointDrag };
 
-    Gesture gesture = Gesture::idle;
+    MouseMode mouseMode = MouseMode::idle;
     int current = none;
     /// May be shorter than the point list; the points beyond it are not selected.
     ZorArray<SelectionState> selection;
