@@ -189,6 +189,9 @@ TEST_F(DiagramControl, ZoomsWithTheWheelAndWithAlt) {
 }
 
 TEST_F(DiagramControl, TransformsTheValuesWithControlHeld) {
+    // Wine takes the modifier keys afresh from its display once the dialog has the focus.
+    Sleep(100);
+    test::pumpMessages();
     const test::HeldKey key(VK_CONTROL);
     const PixelPoint knot = editor().pointScreenPos(4);
     send(WM_MBUTTONDOWN, {150, 100});
