@@ -17,11 +17,6 @@ int64_t getFileModificationTime(const char* path) {
     return path && *path && statFileUtf8(&status, path) == 0 ? status.modificationTime : 0;
 }
 
-StringList& StringList::operator=(StringList&& other) noexcept {
-    items.swap(other.items);
-    return *this;
-}
-
 bool StringList::appendJoined(std::string_view head, std::string_view tail) {
     char* item = allocBuffer<char>(head.size() + tail.size() + 1);
     if (!item || !items.append(item)) {

@@ -38,7 +38,6 @@ class StringList {
 public:
     StringList() = default;
     StringList(StringList&&) = default;
-    StringList& operator=(StringList&& other) noexcept;
     ~StringList() { clear(); }
 
     int count() const { return items.count(); }

@@ -188,6 +188,8 @@ void Render::removeFireLight(Volume& volume) {
 
 void Render::remove(Volume& volume) {
     if (volume.isPrimitive()) volume.instance->renderEnd(&renderer);
+    // The renderer gives back every instance that it was given; the library deletes each with its shader.
+    if (volume.instance) volume.simulator.object.renderObject->deleteRenderInstance(volume.instance);
     removeFireLight(volume);
     volume.lightInstance.reset();
 

@@ -154,6 +154,11 @@ TEST_F(Atmosphere, ALightsExclusionsHoldAlsoUnderTheTree) {
     EXPECT_NEAR(shadowUnder({{affectsShadows, includes}, {}}), 0.0f, 1e-6f);
     EXPECT_NEAR(shadowUnder({affectsShadows, listed}), smokeOpacity(16), lastStep);
     EXPECT_NEAR(shade(RayFlag::camera, &light).opacity.r, smokeOpacity(32), lastStep);
+
+    // With the tree built, the shadow ray needs memory only to leave the excluded volume out.
+    const test::HeapFault fault(0, test::HeapFault::allOthers);
+    EXPECT_FALSE(shade(RayFlag::shadow, &light).shaded);
+    EXPECT_EQ(timesLogged("Out of memory during volumetric"), 1);
 }
 
 TEST_F(Atmosphere, TellsTheTimeAndThreadOnlyOfItsOwnRenderersRays) {

@@ -252,6 +252,8 @@ TEST(LoadedLibraryExports, AnswerQuestionsAboutTheRender) {
     Matrix3 placement;
     library.getSimulatorTFormIncludingXFormRuxo(&smoke.node, 0, &placement);
     EXPECT_EQ(placement, Transform::translation({-1, -2, -3}));
+    library.getSimulatorTFormIncludingXFormRuxo(nullptr, 0, &placement);
+    EXPECT_EQ(placement, Transform::identity());
 
     const RuxUtils::ChildContext ray = stage.renderer.newContext(alongX, {.time = 0.25f, .thread = 3});
     standin::RayShadeContext context(*ray);

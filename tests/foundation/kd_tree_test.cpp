@@ -247,6 +247,16 @@ TEST(KDTree, SmallOrInseparableSetsStayOneLeaf) {
         ASSERT_TRUE(tree.make(mode));
         EXPECT_EQ(tree.root().isLeaf(), leaf) << count << " objects";
     }
+
+    // Their mean rounds to the lowest of them, so no point lies below it; they are not coincident.
+    Ellipsoids rounded;
+    for (int i = 0; i < 4000; ++i) rounded.addSphere({1, 0, 0}, 0);
+    rounded.addSphere({1.0001f, 0, 0}, 0);
+    ASSERT_TRUE(rounded.make(Mode::points));
+    EXPECT_TRUE(rounded.root().isLeaf());
+    ZorKDTree::PT nearest[1];
+    ASSERT_EQ(rounded.findNearest({1.1f, 0, 0}, nearest, 1, 1.0f, nullptr), 1);
+    EXPECT_EQ(nearest[0].index, 4000);
 }
 
 TEST(KDTree, ProgressAddsUpOverTheUpperLevels) {

@@ -121,8 +121,23 @@ TEST(Environment, TheSystemDriveHasAFallback) {
     os::setEnvironment("SystemDrive", nullptr);
     os::setEnvironment("XDG_STATE_HOME", "/state");
     os::getSystemDrive(fallback);
-    os::setEnvironment("SystemDrive", drive);
     EXPECT_STREQ(fallback, os::pathSeparator == '/' ? "/state" : "C:");
+
+    // Most systems set neither: the state folder is made in the home folder, or else it is the current one.
+    char home[512];
+    const bool hasHome = os::getEnvironment("HOME", home);
+    const std::string scratchHome = test::scratchPath("home");
+    ASSERT_TRUE(os::makeFolder(scratchHome.c_str()) || os::pathExists(scratchHome.c_str()));
+    os::setEnvironment("XDG_STATE_HOME", nullptr);
+    os::setEnvironment("HOME", scratchHome.c_str());
+    os::getSystemDrive(fallback);
+    EXPECT_STREQ(fallback, os::pathSeparator == '/' ? (scratchHome + "/.local/state").c_str() : "C:");
+    os::setEnvironment("HOME", nullptr);
+    os::getSystemDrive(fallback);
+    EXPECT_STREQ(fallback, os::pathSeparator == '/' ? "." : "C:");
+
+    os::setEnvironment("HOME", hasHome ? home : nullptr);
+    os::setEnvironment("SystemDrive", drive);
 }
 
 TEST(Module, IsFoundOnlyWhileLoaded) {

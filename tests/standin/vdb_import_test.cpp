@@ -1,4 +1,5 @@
 #include "cache/io/import.h"
+#include "grid/import_entry_points.h"
 #include "tests/support/folders.h"
 #include "tests/support/grid_values.h"
 #include "tests/support/heap_faults.h"
@@ -197,6 +198,10 @@ TEST_F(VdbImport, UnusableFilesGiveAResultAndNoGrids) {
     EXPECT_EQ(load({.grids = {}}, bothGrids), ReadResult::broken);
     EXPECT_EQ(load({.grids = {velocity, {.name = "density", .isFrustum = true}}}, bothGrids),
               ReadResult::broken);
+    // Cells of this size have no inverse in single precision.
+    EXPECT_EQ(
+        load({.grids = {{.name = "density", .voxelToWorld = Transform::scaling(Vector(1e20f))}}}, bothGrids),
+        ReadResult::broken);
 
     VdbFile{.grids = {density, velocity}}.write(path);
     const std::string whole = test::readFile(path);
@@ -209,6 +214,14 @@ TEST_F(VdbImport, UnusableFilesGiveAResultAndNoGrids) {
     VdbFile{.grids = {density}, .isStreamed = true}.write(path);
     std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
     EXPECT_EQ(load(bothGrids), ReadResult::broken);
+}
+
+TEST_F(VdbImport, TheEntriesThatNothingCallsAreThereAndRefuse) {
+    for (const auto entry : {GridImport::vdb.importFrameVDBFromStream, GridImport::vdb.GetAvailableChannels,
+                             GridImport::vdb.ExportFrame}) {
+        ASSERT_NE(entry, nullptr);
+        EXPECT_NE(entry(), 0);
+    }
 }
 
 TEST_F(VdbImport, RunningOutOfMemoryLeavesNothingBehind) {

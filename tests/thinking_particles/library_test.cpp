@@ -230,6 +230,18 @@ TEST_F(BirthState, TakesTheFirstNewGroupAndFollowsItsReplacement) {
     EXPECT_EQ(particles.at(0).group, &embers);
 }
 
+TEST_F(BirthState, VoidsTheHostsTimesWhenItsParametersChangeOrItIsInvalidated) {
+    const Operator birth = addCertainBirth(nullptr);
+    constexpr std::array<Ticks, 2> unknown{noTime, noTime};
+    DynOP& op = birth.node.op;
+    op.cachedTimes = {160, 320};
+    birth.set(u"combine", 0);
+    EXPECT_EQ(op.cachedTimes, unknown);
+    op.cachedTimes = {160, 320};
+    system.broadcast(DynEvent::invalidate);
+    EXPECT_EQ(op.cachedTimes, unknown);
+}
+
 TEST_F(BirthState, LosesADeletedGroupUntilThatIsUndone) {
     standin::Group& fire = system.addGroup(u"Fire");
     standin::Group& dust = system.addGroup(u"Dust");

@@ -250,6 +250,18 @@ TEST(ParticleShaderRuxo, IntegratingASegmentFindsItsNextLayer) {
     }
 }
 
+TEST(ParticleShaderRuxo, TakesNoShadowsFromItsLiquidOnlyWhenAskedTo) {
+    ShadedParticles drops(spheres, oneSphere);
+    VolumeShaderRuxo liquid, other;
+    drops.flags.set(ShaderFlag::noLiquidShadows);
+    EXPECT_FALSE(drops.isShadowExcluded(&liquid)) << "no liquid is linked";
+    drops.liquidShader = &liquid;
+    EXPECT_TRUE(drops.isShadowExcluded(&liquid));
+    EXPECT_FALSE(drops.isShadowExcluded(&other));
+    drops.flags.set(ShaderFlag::noLiquidShadows, false);
+    EXPECT_FALSE(drops.isShadowExcluded(&liquid));
+}
+
 TEST(SphereLightCache, LightsASphereOnceAndAlikeForEveryRay) {
     ShadedParticles drops(spheres, apart, true);
     drops.params.subRed = 1.0f;

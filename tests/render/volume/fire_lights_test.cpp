@@ -197,6 +197,15 @@ TEST_F(FireLights, ThreadsDrawTheSamePicture) {
     EXPECT_EQ(renderer.render().pixels, single.render().pixels);
 }
 
+TEST_F(FireLights, ASamplerGivenBackIsRefusedWhenItsListCannotGrow) {
+    ASSERT_TRUE(fire.light(embers(2)));
+    const ChildContext context = contextOnTheFloor();
+    fire.deleteLightSampler(*context, fire.newLightSampler(*context));
+    ASSERT_TRUE(fire.light(embers(200)));
+    const test::HeapFault fault(0, test::HeapFault::allOthers);
+    EXPECT_FALSE(fire.newLightSampler(*context));
+}
+
 TEST_F(FireLights, WithoutMemoryForTheListEveryLightIsEvaluated) {
     ASSERT_TRUE(fire.light(embers(20)));
     fire.sampled = false;
