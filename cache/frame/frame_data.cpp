@@ -120,7 +120,7 @@ void ZorvaneFrameData::dropPartialVelocity() {
 }
 
 void ZorvaneFrameData::swapYZAxes(int row) {
-    std::swap(transform.axis[1], transform.axis[2]);
+    std::swap(transform.axis[yRow], transform.axis[zRow]);
     Vector& negated = row < std::ssize(transform.axis) ? transform.axis[row] : transform.offset;
     negated = -negated;
     axesSwapped = !axesSwapped;

@@ -65,10 +65,10 @@ TEST(Frame, SwapsItsAxesAndBack) {
     ZorvaneFrameData frame;
     const Transform upright{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {10, 11, 12}};
     frame.transform = upright;
-    frame.swapYZAxes(2);
+    frame.swapYZAxes(ZorvaneFrameData::zRow);
     EXPECT_EQ(frame.transform, (Transform{{{1, 2, 3}, {7, 8, 9}, {-4, -5, -6}}, {10, 11, 12}}));
     EXPECT_TRUE(frame.axesSwapped);
-    frame.swapYZAxes(1);
+    frame.swapYZAxes(ZorvaneFrameData::yRow);
     EXPECT_EQ(frame.transform, upright);
     EXPECT_FALSE(frame.axesSwapped);
 }
