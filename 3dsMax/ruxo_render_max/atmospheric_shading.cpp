@@ -9,6 +9,9 @@
 #include "volume/march/atmospheric_ray.h"
 #include "volume/volume_shader.h"
 
+#include <optional>
+#include <span>
+
 using RuxUtils::RuxoContext;
 
 namespace {
@@ -56,6 +59,21 @@ void removeExcluded(ZorArray<VolumeShader*>& casters, const ExclusionList& exclu
     }
 }
 
+/// The volumes that may shade a ray: those of a shadow ray's `light` leave out what it excludes, and are
+/// kept in `casters`. Nothing, with the render aborted, when memory runs out.
+std::optional<std::span<VolumeShader* const>> findCasters(AtmosphericVolumes& volumes, const LightDesc* light,
+                                                          ZorArray<VolumeShader*>& casters) {
+    const std::span<VolumeShader* const> all = volumes.getVolumes();
+    const ExclusionList* exclusions = light ? light->exclusionList() : nullptr;
+    if (!exclusions) return all;
+    if (!casters.assign(all)) {
+        abortOutOfMemory();
+        return std::nullopt;
+    }
+    removeExcluded(casters, *exclusions);
+    return casters;
+}
+
 } // namespace
 
 bool atmosVolumeShadeRuxo(AtmosphericVolumes* volumes, ShadeContext* context, const Point3* p0,
@@ -78,23 +96,16 @@ bool atmosVolumeShadeRuxo(AtmosphericVolumes* volumes, ShadeContext* context, co
     if (isShadow) state.clear(RayState::caustics);
     state.set(RayState::shadow, isShadow);
 
-    std::span<VolumeShader* const> shaders = volumes->getVolumes();
     ZorArray<VolumeShader*> casters;
-    const LightDesc* light = isShadow ? context->atmosSkipLight : nullptr;
-    if (const ExclusionList* exclusions = light ? light->exclusionList() : nullptr) {
-        if (!casters.assign(shaders)) {
-            abortOutOfMemory();
-            return false;
-        }
-        removeExcluded(casters, *exclusions);
-        shaders = casters;
-    }
+    const std::optional<std::span<VolumeShader* const>> shaders =
+        findCasters(*volumes, isShadow ? context->atmosSkipLight : nullptr, casters);
+    if (!shaders) return false;
 
     // The tree would still find the volumes that the light has excluded.
     QNDVolumeFinder finder(volumes->getVolumeTree());
-    const bool allListed = std::ssize(shaders) == volumes->getVolumes().count();
+    const bool allListed = std::ssize(*shaders) == volumes->getVolumes().count();
     shadeAtmosphericRay(allListed ? &finder : nullptr, start, end, isShadow ? nullptr : color, *opacity,
-                        illuminator, ray->time, shaders, ownShadow, volumes->getColorPower(),
+                        illuminator, ray->time, *shaders, ownShadow, volumes->getColorPower(),
                         probabilisticSamples(volumes->getSettings().block, state));
     illuminator.flushLightSelects();
     return true;
