@@ -132,7 +132,9 @@ public:
     int getNumParticleSystems() const override;
     ZorvaneFramePartSys* getParticleSystem(int index) override;
 
-    /// The index of the first system of that name, or -1.
+    /// The index of a particle system that is not there.
+    static constexpr int noSystem = -1;
+    /// The index of the first system of that name, or `noSystem`.
     int findParticleSystemIndex(const char* name) const;
 
     /// Reads a Tuvo, Field3D or OpenVDB file, as its extension says. `frameIndex` becomes the frame's

@@ -82,7 +82,7 @@ TEST(Frame, CountsOnlySystemsWithPositionsAsUsed) {
     EXPECT_EQ(frame.getUsedParticleSystem(0), frame.findParticleSystem("B"));
     EXPECT_EQ(frame.getUsedParticleSystem(1), frame.findParticleSystem(nullptr));
     EXPECT_EQ(frame.getUsedParticleSystem(2), nullptr);
-    EXPECT_EQ(frame.findParticleSystemIndex("b"), -1);
+    EXPECT_EQ(frame.findParticleSystemIndex("b"), ZorvaneFrameData::noSystem);
 
     const test::HeapFault noMemory(0);
     EXPECT_FALSE(frame.setNumParticleSystems(4));
