@@ -41,6 +41,19 @@ bool passesFreely(AtmosphericVolumes& volumes, const RuxoContext& ray, bool& own
     });
 }
 
+/// Starts the illuminator on the ray. False when the ray leads to a fire's light that its own smoke does not
+/// shadow, and the volumes have nothing to add.
+bool beginRay(IlluminatorRuxo& illuminator, AtmosphericVolumes& volumes, const RuxoContext& ray,
+              bool isShadow, bool& ownShadow) {
+    illuminator.initPixelCone();
+    illuminator.begin();
+    Flags<RayState>& state = illuminator.rayState;
+    if ((isShadow || state.has(RayState::caustics)) && passesFreely(volumes, ray, ownShadow)) return false;
+    if (isShadow) state.clear(RayState::caustics);
+    state.set(RayState::shadow, isShadow);
+    return true;
+}
+
 /// 0 asks for every step.
 int probabilisticSamples(const IParamBlock2* settings, Flags<RayState> state) {
     if (!isProbabilisticShadingOn(settings)) return 0;
@@ -88,13 +101,8 @@ bool atmosVolumeShadeRuxo(AtmosphericVolumes* volumes, ShadeContext* context, co
     if (!meetsAnyVolume(*volumes, *ray, start, end)) return false;
 
     IlluminatorRuxo illuminator(*ray, IlluminatorRuxo::Merging::onAddLightingResult);
-    illuminator.initPixelCone();
-    illuminator.begin();
-    Flags<RayState>& state = illuminator.rayState;
     bool ownShadow = false;
-    if ((isShadow || state.has(RayState::caustics)) && passesFreely(*volumes, *ray, ownShadow)) return false;
-    if (isShadow) state.clear(RayState::caustics);
-    state.set(RayState::shadow, isShadow);
+    if (!beginRay(illuminator, *volumes, *ray, isShadow, ownShadow)) return false;
 
     ZorArray<VolumeShader*> casters;
     const std::optional<std::span<VolumeShader* const>> shaders =
@@ -106,7 +114,7 @@ bool atmosVolumeShadeRuxo(AtmosphericVolumes* volumes, ShadeContext* context, co
     const bool allListed = std::ssize(*shaders) == volumes->getVolumes().count();
     shadeAtmosphericRay(allListed ? &finder : nullptr, start, end, isShadow ? nullptr : color, *opacity,
                         illuminator, ray->time, *shaders, ownShadow, volumes->getColorPower(),
-                        probabilisticSamples(volumes->getSettings().block, state));
+                        probabilisticSamples(volumes->getSettings().block, illuminator.rayState));
     illuminator.flushLightSelects();
     return true;
 }
