@@ -142,6 +142,7 @@ private:
 
     FrameLoadResult blendFrames(const FrameRequest& request, const FrameChoice& choice);
     FrameLoadResult blendHeldPair(const FrameRequest& request, const FrameChoice& choice);
+    FrameLoadResult makeBlendedFrame(const FrameChoice& choice);
     FrameLoadResult showUnblended(const FrameRequest& request, ZorvaneFrameData*& source,
                                   FrameLoadResult result);
     void releaseBlendPair();
