@@ -1,5 +1,6 @@
 #include "grid/samplers.h"
 
+#include "grid/cell_strides.h"
 #include "grid/sampler_axis.h"
 #include "grid/trilinear_stencil.h"
 
@@ -58,11 +59,9 @@ private:
     }
 
     float sumInLibrary(const GridChannelData<float>& grid) const {
-        float weights[27];
-        for (int tap = 0; tap < 27; ++tap)
-            weights[tap] = x.weight[tap % 3] * y.weight[tap / 3 % 3] * z.weight[tap / 9];
+        const std::array<float, blockCellCount> weights = blockWeights(x.weight, y.weight, z.weight);
         const Vec3i center{x.cell[1], y.cell[1], z.cell[1]};
-        return SumVDBcube3x3(grid.vdbGrid, grid.vdbIndex, center.data(), weights, 0.0f);
+        return SumVDBcube3x3(grid.vdbGrid, grid.vdbIndex, center.data(), weights.data(), 0.0f);
     }
 
     Vec3i res;

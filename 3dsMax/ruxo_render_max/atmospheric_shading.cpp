@@ -9,6 +9,9 @@
 #include "volume/march/atmospheric_ray.h"
 #include "volume/volume_shader.h"
 
+#include <optional>
+#include <span>
+
 using RuxUtils::RuxoContext;
 
 namespace {
@@ -38,6 +41,19 @@ bool passesFreely(AtmosphericVolumes& volumes, const RuxoContext& ray, bool& own
     });
 }
 
+/// Starts the illuminator on the ray. False when the ray leads to a fire's light that its own smoke does not
+/// shadow, and the volumes have nothing to add.
+bool beginRay(IlluminatorRuxo& illuminator, AtmosphericVolumes& volumes, const RuxoContext& ray,
+              bool isShadow, bool& ownShadow) {
+    illuminator.initPixelCone();
+    illuminator.begin();
+    Flags<RayState>& state = illuminator.rayState;
+    if ((isShadow || state.has(RayState::caustics)) && passesFreely(volumes, ray, ownShadow)) return false;
+    if (isShadow) state.clear(RayState::caustics);
+    state.set(RayState::shadow, isShadow);
+    return true;
+}
+
 /// 0 asks for every step.
 int probabilisticSamples(const IParamBlock2* settings, Flags<RayState> state) {
     if (!isProbabilisticShadingOn(settings)) return 0;
@@ -56,6 +72,21 @@ void removeExcluded(ZorArray<VolumeShader*>& casters, const ExclusionList& exclu
     }
 }
 
+/// The volumes that may shade a ray: those of a shadow ray's `light` leave out what it excludes, and are
+/// kept in `casters`. Nothing, with the render aborted, when memory runs out.
+std::optional<std::span<VolumeShader* const>> findCasters(AtmosphericVolumes& volumes, const LightDesc* light,
+                                                          ZorArray<VolumeShader*>& casters) {
+    const std::span<VolumeShader* const> all = volumes.getVolumes();
+    const ExclusionList* exclusions = light ? light->exclusionList() : nullptr;
+    if (!exclusions) return all;
+    if (!casters.assign(all)) {
+        abortOutOfMemory();
+        return std::nullopt;
+    }
+    removeExcluded(casters, *exclusions);
+    return casters;
+}
+
 } // namespace
 
 bool atmosVolumeShadeRuxo(AtmosphericVolumes* volumes, ShadeContext* context, const Point3* p0,
@@ -70,32 +101,20 @@ bool atmosVolumeShadeRuxo(AtmosphericVolumes* volumes, ShadeContext* context, co
     if (!meetsAnyVolume(*volumes, *ray, start, end)) return false;
 
     IlluminatorRuxo illuminator(*ray, IlluminatorRuxo::Merging::onAddLightingResult);
-    illuminator.initPixelCone();
-    illuminator.begin();
-    Flags<RayState>& state = illuminator.rayState;
     bool ownShadow = false;
-    if ((isShadow || state.has(RayState::caustics)) && passesFreely(*volumes, *ray, ownShadow)) return false;
-    if (isShadow) state.clear(RayState::caustics);
-    state.set(RayState::shadow, isShadow);
+    if (!beginRay(illuminator, *volumes, *ray, isShadow, ownShadow)) return false;
 
-    std::span<VolumeShader* const> shaders = volumes->getVolumes();
     ZorArray<VolumeShader*> casters;
-    const LightDesc* light = isShadow ? context->atmosSkipLight : nullptr;
-    if (const ExclusionList* exclusions = light ? light->exclusionList() : nullptr) {
-        if (!casters.assign(shaders)) {
-            abortOutOfMemory();
-            return false;
-        }
-        removeExcluded(casters, *exclusions);
-        shaders = casters;
-    }
+    const std::optional<std::span<VolumeShader* const>> shaders =
+        findCasters(*volumes, isShadow ? context->atmosSkipLight : nullptr, casters);
+    if (!shaders) return false;
 
     // The tree would still find the volumes that the light has excluded.
     QNDVolumeFinder finder(volumes->getVolumeTree());
-    const bool allListed = std::ssize(shaders) == volumes->getVolumes().count();
+    const bool allListed = std::ssize(*shaders) == volumes->getVolumes().count();
     shadeAtmosphericRay(allListed ? &finder : nullptr, start, end, isShadow ? nullptr : color, *opacity,
-                        illuminator, ray->time, shaders, ownShadow, volumes->getColorPower(),
-                        probabilisticSamples(volumes->getSettings().block, state));
+                        illuminator, ray->time, *shaders, ownShadow, volumes->getColorPower(),
+                        probabilisticSamples(volumes->getSettings().block, illuminator.rayState));
     illuminator.flushLightSelects();
     return true;
 }

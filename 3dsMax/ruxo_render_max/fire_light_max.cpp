@@ -8,11 +8,19 @@
 
 using namespace RuxUtils;
 
+namespace {
+
+// What the light holds until `fill` gives it the simulator's settings.
+constexpr float defaultCutoff = 1e-6f;
+constexpr int32_t defaultSubdivs = 4;
+
+} // namespace
+
 FireLightsRuxoMax::FireLightsRuxoMax(INode* node, const VolumeShader* source)
     : FireLightDesc(node), source(source) {
-    cutoff = 1e-6f;
-    subdivs = 4;
-    causticSubdivs = 4;
+    cutoff = defaultCutoff;
+    subdivs = defaultSubdivs;
+    causticSubdivs = defaultSubdivs;
 }
 
 BaseInterface* FireLightsRuxoMax::GetInterface(InterfaceId wanted) {

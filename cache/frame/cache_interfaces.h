@@ -8,6 +8,9 @@
 /// One named particle system of a cache frame. Any number of threads may read it at once.
 class IZorCacheParticleSystem : public RuxUtils::HeapObject {
 public:
+    /// The index of a particle that is not there.
+    static constexpr int64_t noParticle = -1;
+
     virtual const char* getName() const = 0;
     /// 0 for a system without positions.
     virtual int64_t getNumParticles() const = 0;
@@ -17,7 +20,7 @@ public:
     virtual bool hasChannel(int channel) const = 0;
     /// Bytes for each particle.
     virtual int getChannelElementSize(int channel) const = 0;
-    /// The particle's index, or -1.
+    /// The particle's index, or `noParticle`.
     virtual int64_t findParticleByID(int64_t id) = 0;
     virtual ParticleChannels::Type getChannelType(int channel) const = 0;
     /// Values for each particle; an ID counts as one.

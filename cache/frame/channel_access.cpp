@@ -136,10 +136,11 @@ bool ZorvaneFrameData::getChannelRange(int channel, float out[2]) {
 
 bool ZorvaneFrameData::sampleChannels(const Vector& position, int firstChannel, int count, float* out) const {
     constexpr uint32_t everyChannel = ~0u, noChannel = 0;
+    constexpr int noWeight = 0;
     std::fill_n(out, count, 0.0f);
     if (!isSlot(firstChannel) || !channels[firstChannel].present) return false;
     sampleGridTrilinear(&channels[firstChannel], position, out, std::min(count, slotCount - firstChannel),
-                        everyChannel, noChannel, 0);
+                        everyChannel, noChannel, noWeight);
     return true;
 }
 

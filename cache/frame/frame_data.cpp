@@ -120,7 +120,7 @@ void ZorvaneFrameData::dropPartialVelocity() {
 }
 
 void ZorvaneFrameData::swapYZAxes(int row) {
-    std::swap(transform.axis[1], transform.axis[2]);
+    std::swap(transform.axis[yRow], transform.axis[zRow]);
     Vector& negated = row < std::ssize(transform.axis) ? transform.axis[row] : transform.offset;
     negated = -negated;
     axesSwapped = !axesSwapped;
@@ -158,10 +158,10 @@ int ZorvaneFrameData::findParticleSystemIndex(const char* name) const {
     for (int index = 0; index < particleSystems.count(); ++index) {
         if (particleSystems[index].name == name) return index;
     }
-    return -1;
+    return noSystem;
 }
 
 ZorvaneFramePartSys* ZorvaneFrameData::findParticleSystem(const char* name) {
     const int index = findParticleSystemIndex(name);
-    return index < 0 ? nullptr : &particleSystems[index];
+    return index == noSystem ? nullptr : &particleSystems[index];
 }

@@ -116,6 +116,9 @@ public:
 /// One loaded cache frame. Once it is filled any number of threads may ask it for channels and particles.
 class ZorvaneFrameData : public ZorvaneFrameDataMinimal {
 public:
+    /// The rows of `transform` that `swapYZAxes` can negate.
+    enum TransformRow : int { xRow = 0, yRow = 1, zRow = 2, originRow = 3 };
+
     ZorvaneFrameData();
     ~ZorvaneFrameData() override;
 
@@ -130,7 +133,9 @@ public:
     int getNumParticleSystems() const override;
     ZorvaneFramePartSys* getParticleSystem(int index) override;
 
-    /// The index of the first system of that name, or -1.
+    /// The index of a particle system that is not there.
+    static constexpr int noSystem = -1;
+    /// The index of the first system of that name, or `noSystem`.
     int findParticleSystemIndex(const char* name) const;
 
     /// Reads a Tuvo, Field3D or OpenVDB file, as its extension says. `frameIndex` becomes the frame's
@@ -146,8 +151,8 @@ public:
     void releaseChannels();
     /// Keeps the velocity channels only when all three are there.
     void dropPartialVelocity();
-    /// Exchanges the y and z rows of `transform`, negates row `row` (3 is the origin) and toggles
-    /// `axesSwapped`. Row 2 and row 1 undo each other.
+    /// Exchanges the y and z rows of `transform`, negates row `row` and toggles `axesSwapped`. A swap that
+    /// negates `zRow` and one that negates `yRow` undo each other.
     void swapYZAxes(int row);
 
     /// The id of the stored channel that `channel` shows, `ChNone` when it shows none.

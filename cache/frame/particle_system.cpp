@@ -18,7 +18,6 @@ namespace {
 using ChannelRecord = ZorvaneFramePartSysMinimal::ChannelRecord;
 
 constexpr int wordBytes = 4;
-constexpr int64_t noParticle = -1;
 
 int64_t channelBytes(const ZorvaneFramePartSys& system, int channel) {
     return int64_t{system.numParticles} * storedComponents(channel) * wordBytes;
@@ -250,7 +249,7 @@ bool ZorvaneFramePartSys::setChannelData(int channel, const void* source, int64_
     if (!ParticleChannels::exists(channel) || numParticles < 0) return false;
     ChannelRecord& record = channels[channel];
     const int64_t length = record.data.empty() ? channelBytes(*this, channel) : record.data.count();
-    if (bytes != -1 && bytes != length) return false;
+    if (bytes != wholeChannel && bytes != length) return false;
     if (length == 0) return true;
     if (record.data.empty() && !allocChannelData(channel)) return false;
     if (channel == ParticleChannels::id) forgetIdOrder();

@@ -102,9 +102,11 @@ public:
     /// Sizes the channel for `numParticles`, enters it in `channelMask` and returns its words for
     /// writing; new ones are zero. Null when memory runs out, or there is nothing to hold.
     float* allocChannelData(int channel);
+    /// In place of a byte count: as many as the channel holds.
+    static constexpr int64_t wholeChannel = -1;
     /// Fills the channel from `source`, allocating it when it is empty. False when that fails, or when
-    /// `bytes` is neither the channel's length nor -1.
-    bool setChannelData(int channel, const void* source, int64_t bytes = -1);
+    /// `bytes` is neither the channel's length nor `wholeChannel`.
+    bool setChannelData(int channel, const void* source, int64_t bytes = wholeChannel);
 
     /// The channel's codec, made on first use; null when memory runs out.
     ZORUtils::SGCompressor<1>* getCodec(int channel);

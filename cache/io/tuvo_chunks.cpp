@@ -6,6 +6,8 @@ namespace {
 
 constexpr int64_t fewestListedSystemBytes = 16;
 constexpr int64_t fewestStoredSystemBytes = 24;
+/// The system list ends with a word after the bounds that nothing reads.
+constexpr int64_t unreadTailBytes = sizeof(int32_t);
 
 void readFreshSystemCount(TuvoReading& reading, int64_t fewestBytesEach) {
     const int32_t count = reading.input.readCount();
@@ -24,7 +26,7 @@ void readSystemList(TuvoReading& reading) {
         input.readInto(system.tag);
     }
     input.readInto(reading.frame.particleBounds);
-    input.skip(sizeof(int32_t));
+    input.skip(unreadTailBytes);
     reading.groupsKnown = true;
 }
 

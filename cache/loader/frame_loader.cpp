@@ -11,7 +11,7 @@ namespace {
 ReadResult loadEmptyFrame(ZorvaneFrameData*& slot, const FrameRequest& request) {
     if (!makeEmptyFrame(slot, request.size, request.cellSize, request.unitCells))
         return ReadResult::notOpened;
-    if (!request.unitCells) slot->swapYZAxes(1);
+    if (!request.unitCells) slot->swapYZAxes(ZorvaneFrameData::yRow);
     return ReadResult::ok;
 }
 

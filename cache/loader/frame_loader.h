@@ -12,6 +12,9 @@
 
 class ZorvaneFrameData;
 
+/// The host's default: 30 frames a second, at 4800 ticks a second.
+inline constexpr int defaultTicksPerFrame = 160;
+
 /// What a loader is asked to show. The texts must stay valid during the call; null counts as empty.
 struct FrameRequest {
     /// In ticks, from `timeToCacheFrame`.
@@ -19,7 +22,7 @@ struct FrameRequest {
     /// A file, or a pattern with a frame token. An empty path asks for a frame without channels.
     const char* path = "";
     const char* mappingText = "";
-    int ticksPerFrame = 160;
+    int ticksPerFrame = defaultTicksPerFrame;
     BlendMode blendMode{};
     /// Otherwise the nearest frame on disk stands in for a missing one.
     bool exactFrameOnly = true;
@@ -139,6 +142,7 @@ private:
 
     FrameLoadResult blendFrames(const FrameRequest& request, const FrameChoice& choice);
     FrameLoadResult blendHeldPair(const FrameRequest& request, const FrameChoice& choice);
+    FrameLoadResult makeBlendedFrame(const FrameChoice& choice);
     FrameLoadResult showUnblended(const FrameRequest& request, ZorvaneFrameData*& source,
                                   FrameLoadResult result);
     void releaseBlendPair();

@@ -25,21 +25,10 @@ FrameLoadResult CacheFrameLoader::blendFrames(const FrameRequest& request, const
 }
 
 FrameLoadResult CacheFrameLoader::blendHeldPair(const FrameRequest& request, const FrameChoice& choice) {
-    std::unique_ptr<ZorvaneFrameData> blended(new ZorvaneFrameData);
-    FrameLoadResult result =
-        blended ? blendFrameData(*frameA, *frameB, *blended, choice.t, choice.mode, blendSources)
-                : blendOutOfMemory("the blended frame");
-    if (result.code != FrameLoadCode::blendFailed) {
-        blended->flags.set(FrameFlag::headerOnly, choice.mode == headerOnlyBlend);
-        blended->flags.set(FrameFlag::isPrivate);
-        resultFrame = registerNewFrame(std::move(blended));
-        if (!resultFrame) result = blendOutOfMemory("the blended frame");
-    }
-
+    FrameLoadResult result = makeBlendedFrame(choice);
     if (result.code == FrameLoadCode::blendFailed) {
         logMessage("[ERROR] Frame Blending failed, will use just one of the caches: %s\n",
                    result.message.ptr());
-        blended.reset();
         return showUnblended(request, frameA, std::move(result));
     }
     if (result.code == FrameLoadCode::missingIds) {
@@ -54,6 +43,19 @@ FrameLoadResult CacheFrameLoader::blendHeldPair(const FrameRequest& request, con
     sourceFrame = frameA;
     if (isSmoothing(request)) smoothFrame();
     return result;
+}
+
+/// Registers the blend of the held pair as `resultFrame`, which stays null when the blend fails.
+FrameLoadResult CacheFrameLoader::makeBlendedFrame(const FrameChoice& choice) {
+    std::unique_ptr<ZorvaneFrameData> blended(new ZorvaneFrameData);
+    if (!blended) return blendOutOfMemory("the blended frame");
+    FrameLoadResult result = blendFrameData(*frameA, *frameB, *blended, choice.t, choice.mode, blendSources);
+    if (result.code == FrameLoadCode::blendFailed) return result;
+
+    blended->flags.set(FrameFlag::headerOnly, choice.mode == headerOnlyBlend);
+    blended->flags.set(FrameFlag::isPrivate);
+    resultFrame = registerNewFrame(std::move(blended));
+    return resultFrame ? result : blendOutOfMemory("the blended frame");
 }
 
 /// Moves `source`, one of the pair, to `resultFrame` and drops the other.

@@ -33,8 +33,10 @@ public:
 
     /// Trilinear, and clamped to the grid.
     float sample(int channel, const Vector& p) const {
+        constexpr uint32_t thisChannel = 1, noneWeighted = 0;
+        constexpr int noWeight = 0;
         float value = 0.0f;
-        sampleGridTrilinear(grids[channel], p, &value, 1, 1, 0, 0);
+        sampleGridTrilinear(grids[channel], p, &value, 1, thisChannel, noneWeighted, noWeight);
         return value;
     }
 

@@ -11,7 +11,7 @@ namespace {
 /// Calls `visit(const Vec3i&)` for the 3x3x3 half cells around one, be they in the grid or not.
 template <typename Visit>
 void forEachInBlock(const Vec3i& center, Visit visit) {
-    for (int i = 0; i < 27; ++i) visit(center + Vec3i{i % 3 - 1, i / 3 % 3 - 1, i / 9 - 1});
+    for (int cell = 0; cell < blockCellCount; ++cell) visit(center + blockOffset(cell));
 }
 
 /// The value of all children of a half cell that lies deep inside the liquid or far from it.

@@ -87,7 +87,9 @@ class FilterBuffer {
 public:
     FilterBuffer(Job& job, const PartialGrid<T>& grid) : job(job), grid(grid) {}
 
-    bool allocate() { return values.setExactSize(job.length) && hasValue.setExactSize(job.length / 64 + 1); }
+    bool allocate() {
+        return values.setExactSize(job.length) && hasValue.setExactSize(job.length / wordBits + 1);
+    }
 
     /// Replaces the cells for which `meanAt(cell)` has something. False when the run was aborted.
     template <typename MeanAt>
@@ -99,20 +101,23 @@ public:
             if (mean.count == 0) return;
             const int64_t own = index - job.begin;
             values[own] = mean.value();
-            hasValue[own / 64] |= uint64_t{1} << own % 64;
+            hasValue[own / wordBits] |= uint64_t{1} << own % wordBits;
         });
 
         if (job.owner->barrier()) return false;
         for (int64_t own = 0; own < job.length; ++own) {
-            if (hasValue[own / 64] >> own % 64 & 1) grid.set(job.begin + own, values[own]);
+            if (hasValue[own / wordBits] >> own % wordBits & 1) grid.set(job.begin + own, values[own]);
         }
         return true;
     }
 
 private:
+    static constexpr int64_t wordBits = 64;
+
     Job& job;
     const PartialGrid<T>& grid;
     LargeArray<T> values;
+    /// A bit for each of `values`, set when it holds a result.
     LargeArray<uint64_t> hasValue;
 };
 

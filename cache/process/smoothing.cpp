@@ -3,6 +3,7 @@
 #include "cache/process/smoothing_noise.h"
 #include "foundation/ruxutils/hi_res_timer.h"
 #include "foundation/zorutils/log.h"
+#include "grid/cell_strides.h"
 #include "grid/parallel_iter.h"
 
 #include <array>
@@ -45,12 +46,7 @@ private:
             return outer + taps[1] * value(center);
     }
 
-    static constexpr std::array<float, 27> weights = [] {
-        std::array<float, 27> product{};
-        for (size_t tap = 0; tap < 27; ++tap)
-            product[tap] = alongX[tap % 3] * alongY[tap / 3 % 3] * alongZ[tap / 9];
-        return product;
-    }();
+    static constexpr std::array<float, blockCellCount> weights = blockWeights(alongX, alongY, alongZ);
 };
 
 using SobelX = Kernel<slopeTaps, blurTaps, blurTaps>;

@@ -16,8 +16,10 @@ double sineOfInteger(int64_t radians) {
     return std::sin(static_cast<double>(angle) * (std::numbers::pi * 0x1p-63));
 }
 
+/// One step of a linear congruential generator whose state has 48 bits.
 uint64_t advance(uint64_t state) {
-    return state * 25214903917u + 11u;
+    constexpr uint64_t multiplier = 25214903917u, increment = 11u;
+    return state * multiplier + increment;
 }
 
 /// Adds the upper half of the bits of a sine of the state to it.
@@ -29,10 +31,16 @@ uint64_t stir(uint64_t state) {
 /// In [0, 1).
 double noiseAt(const Vector& p) {
     constexpr uint64_t low48Bits = (uint64_t{1} << 48) - 1;
-    const int64_t seed = toIntOrLowest(p.y * 13757.0f + p.x * 79367.0f + p.z * 609221.0f);
+    constexpr Vector seedWeights{79367.0f, 13757.0f, 609221.0f};
+    constexpr int stirRounds = 3;
+    // The noise is the top 30 of the state's 48 bits.
+    constexpr int droppedBits = 18;
+    constexpr double perUnit = 0x1p-30;
+
+    const int64_t seed = toIntOrLowest(p.y * seedWeights.y + p.x * seedWeights.x + p.z * seedWeights.z);
     uint64_t state = advance(static_cast<uint64_t>(seed));
-    for (int round = 0; round < 3; ++round) state = advance(stir(state) & low48Bits);
-    return static_cast<double>((stir(state) & low48Bits) >> 18) * 0x1p-30;
+    for (int round = 0; round < stirRounds; ++round) state = advance(stir(state) & low48Bits);
+    return static_cast<double>((stir(state) & low48Bits) >> droppedBits) * perUnit;
 }
 
 } // namespace

@@ -30,6 +30,8 @@ public:
     virtual void frameLoaded() {}
 
     bool isOn(const char* name, double time = 0.0) { return getInt(name, time) != 0; }
+    /// For the switches whose higher bits hold other choices.
+    bool isLowBitOn(const char* name, double time = 0.0) { return (getInt(name, time) & 1) != 0; }
 
 protected:
     ~ParameterAccessor() = default;

@@ -65,10 +65,10 @@ TEST(Frame, SwapsItsAxesAndBack) {
     ZorvaneFrameData frame;
     const Transform upright{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {10, 11, 12}};
     frame.transform = upright;
-    frame.swapYZAxes(2);
+    frame.swapYZAxes(ZorvaneFrameData::zRow);
     EXPECT_EQ(frame.transform, (Transform{{{1, 2, 3}, {7, 8, 9}, {-4, -5, -6}}, {10, 11, 12}}));
     EXPECT_TRUE(frame.axesSwapped);
-    frame.swapYZAxes(1);
+    frame.swapYZAxes(ZorvaneFrameData::yRow);
     EXPECT_EQ(frame.transform, upright);
     EXPECT_FALSE(frame.axesSwapped);
 }
@@ -82,7 +82,7 @@ TEST(Frame, CountsOnlySystemsWithPositionsAsUsed) {
     EXPECT_EQ(frame.getUsedParticleSystem(0), frame.findParticleSystem("B"));
     EXPECT_EQ(frame.getUsedParticleSystem(1), frame.findParticleSystem(nullptr));
     EXPECT_EQ(frame.getUsedParticleSystem(2), nullptr);
-    EXPECT_EQ(frame.findParticleSystemIndex("b"), -1);
+    EXPECT_EQ(frame.findParticleSystemIndex("b"), ZorvaneFrameData::noSystem);
 
     const test::HeapFault noMemory(0);
     EXPECT_FALSE(frame.setNumParticleSystems(4));

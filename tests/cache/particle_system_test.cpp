@@ -100,7 +100,8 @@ TEST(ParticleSystem, FindsParticlesByIdLikeALinearSearch) {
         ZorvaneFramePartSys system = systemWithIds(ids);
         for (int64_t wanted = -25; wanted < 200; ++wanted) {
             const auto found = std::ranges::find(ids, wanted);
-            ASSERT_EQ(system.findParticleByID(wanted), found == ids.end() ? -1 : found - ids.begin())
+            ASSERT_EQ(system.findParticleByID(wanted),
+                      found == ids.end() ? ZorvaneFramePartSys::noParticle : found - ids.begin())
                 << wanted;
         }
         EXPECT_EQ(system.idOrder.empty(), std::ranges::is_sorted(ids));
@@ -117,6 +118,6 @@ TEST(ParticleSystem, ForgetsWhatNoLongerFitsIt) {
     EXPECT_FALSE(system.setChannelData(id, "short", 5));
     system.setNumParticles(40);
     EXPECT_EQ(system.channelMask, 0);
-    EXPECT_EQ(system.findParticleByID(2), -1);
+    EXPECT_EQ(system.findParticleByID(2), ZorvaneFramePartSys::noParticle);
     EXPECT_EQ(copy.findParticleByID(9), 1);
 }

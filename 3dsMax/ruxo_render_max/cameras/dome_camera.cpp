@@ -72,8 +72,10 @@ CameraDescription turnedDownward(CameraDescription camera, int axis, double widt
 }
 
 bool hasContiguousPlaneCoverage(const MesherCamera& camera, int axis, float planeHeight) {
+    // The first, middle and last rows and columns are probed.
+    constexpr int fewestProbedLines = 3;
     const int width = camera.description.width, height = camera.description.height;
-    if (width < 3 || height < 3) return true;
+    if (width < fewestProbedLines || height < fewestProbedLines) return true;
     const auto hits = [&](float x, float y) {
         Vector point;
         return camera.intersectPlane(x, y, planeHeight, axis, point);

@@ -72,7 +72,9 @@ MesherCamera* CameraFactory::createPanorama() const {
 bool CameraFactory::seesBehindItself(const Camera& model) const {
     // Keeps the probe short whatever the mesher asks for.
     constexpr float widestMargin = 1 << 20;
-    const int64_t baseMargin = (int64_t{camera.width} + camera.height) / 10;
+    // Besides its share of each side, the margin takes a tenth of the width and height together.
+    constexpr int64_t baseMarginDivisor = 10;
+    const int64_t baseMargin = (int64_t{camera.width} + camera.height) / baseMarginDivisor;
     const auto marginOf = [&](float side) {
         return static_cast<int64_t>(clampOrLow(side * setup.marginFraction + static_cast<float>(baseMargin),
                                                -widestMargin, widestMargin));

@@ -54,7 +54,7 @@ void copyVolumeSettings(VolumeShader& shader, ParameterAccessor& settings, Ticks
     Flags<ShaderFlag>& flags = shader.flags;
     flags.set({ShaderFlag::identityTransforms, ShaderFlag::stochasticBounces});
     flags.set(ShaderFlag::atmospheric, !(RuxUtils::isRuxoCurrentRenderer() && settings.isOn("geommode")));
-    flags.set(ShaderFlag::invertCutter, (settings.getInt("invgizmo", time) & 1) != 0);
+    flags.set(ShaderFlag::invertCutter, settings.isLowBitOn("invgizmo", time));
     flags.set(ShaderFlag::noLiquidShadows, settings.isOn("nolqshadows", time));
     flags.set(ShaderFlag::lightCache, settings.isOn("lightcache", time));
 

@@ -1,5 +1,6 @@
 #include "3dsMax/ruxo_render_max/particles/particle_shader_max.h"
 
+#include "3dsMax/ruxo_render_max/cameras/render_camera.h"
 #include "3dsMax/ruxo_render_max/exports.h"
 #include "3dsMax/ruxo_render_max/gi_properties.h"
 #include "3dsMax/ruxo_render_max/host_params.h"
@@ -86,9 +87,11 @@ ShutterInterval ParticleShaderRuxoMax::getMotionBlurInterval(Ticks time, INode* 
 
 void ParticleShaderRuxoMax::checkCameraType() {
     // The camera types whose image lies in a plane.
-    constexpr int32_t planarTypes[] = {0, 5, 7, 8};
+    constexpr RenderCameraType planarTypes[] = {RenderCameraType::standard, RenderCameraType::fishEye,
+                                                RenderCameraType::orthographic,
+                                                RenderCameraType::perspective};
     const std::optional<int32_t> type = readIntParam(hostCore().currentRenderer(true), u"camera_type");
-    depthMode = !type || std::ranges::count(planarTypes, *type) > 0;
+    depthMode = !type || std::ranges::count(planarTypes, RenderCameraType{*type}) > 0;
 }
 
 RuxUtils::ProgressCallback* ParticleShaderRuxoMax::getProgressCallback() {

@@ -99,7 +99,7 @@ void matchAxisOrder(SimulatorRecord& simulator) {
         return simulator.currentFrame() && simulator.currentFrame()->axesSwapped != swapped;
     };
     if (differs() && simulator.frameLoader.makeResultPrivate() && differs()) {
-        simulator.currentFrame()->swapYZAxes(swapped ? 2 : 1);
+        simulator.currentFrame()->swapYZAxes(swapped ? ZorvaneFrameData::zRow : ZorvaneFrameData::yRow);
     }
 }
 

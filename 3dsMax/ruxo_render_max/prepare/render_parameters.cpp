@@ -27,7 +27,7 @@ void copyFlags(Flags<ShaderFlag>& flags, ParameterAccessor& simulator, Ticks tim
     flags.set(ShaderFlag::atmospheric, !rendersAsPrimitive(mode));
 
     const auto copyLowBit = [&](ShaderFlag flag, const char* name, Ticks at = 0) {
-        flags.set(flag, simulator.getInt(name, at) & 1);
+        flags.set(flag, simulator.isLowBitOn(name, at));
     };
     copyLowBit(ShaderFlag::lightCache, "lightcache");
     copyLowBit(ShaderFlag::stochasticBounces, "pmbounces");

@@ -274,7 +274,7 @@ struct RenderSettings {
         loader.fadeFrame = 4;
         loader.loadFrame(request);
         if (loader.resultFrame && loader.resultFrame->axesSwapped != swapsAxes && loader.makeResultPrivate())
-            loader.resultFrame->swapYZAxes(swapsAxes ? 2 : 1);
+            loader.resultFrame->swapYZAxes(swapsAxes ? ZorvaneFrameData::zRow : ZorvaneFrameData::yRow);
     }
 };
 
