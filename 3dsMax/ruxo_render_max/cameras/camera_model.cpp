@@ -21,4 +21,10 @@ void Camera::setFrame(const CameraFrame& frame) {
     inverseBasis = frame.basis().inverse();
 }
 
+void Camera::setAuxiliary(int32_t number, float first, float second) {
+    auxInt = number;
+    auxFloat0 = first;
+    auxFloat1 = second;
+}
+
 } // namespace RuxUtils

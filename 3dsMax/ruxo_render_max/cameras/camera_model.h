@@ -26,10 +26,13 @@ public:
     /// Aims the camera from `from` at `target`.
     virtual void init(const Vector& from, const Vector& target, const Vector& upHint);
     virtual void setFrame(const CameraFrame& frame);
+    virtual void setAuxiliary(int32_t number, float first, float second);
     virtual float depthOf(const Vector& point) const { return dot(point - position, direction); }
     virtual Vector projectPoint(const Vector& point) const { return point; }
 
     Vector position{}, right{1.0f, 0.0f, 0.0f}, up{0.0f, 0.0f, 1.0f}, direction{0.0f, 1.0f, 0.0f};
+    int32_t auxInt = 0;
+    float auxFloat0 = 0.0f, auxFloat1 = 0.0f;
 
 protected:
     Camera() = default;
