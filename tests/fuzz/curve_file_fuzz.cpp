@@ -1,4 +1,4 @@
-// Whatever curve file is accepted must paint, take edits and keep its values finite.
+// Whatever curve file is accepted must paint, take edits and keep its view and values finite.
 #include "tests/support/stored_editor.h"
 #include "thinking_particles/curves/curve_file.h"
 
@@ -31,6 +31,14 @@ std::string fileWith(Bytes bytes) {
     return "/proc/self/fd/" + std::to_string(file);
 }
 
+/// Whether the view can map every value, and the table holds only numbers.
+bool isSound(const test::StoredEditor& bench) {
+    const Diagram& diagram = bench.editor.diagram();
+    return diagram.viewX.isUsable() && diagram.viewY.isUsable() &&
+           int(bench.table.points.size()) == bench.editor.pointCount() &&
+           std::ranges::all_of(bench.table.points, &Vec2f::isFinite);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,9 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int step = 0; step < steps; ++step) {
         if (step == paintedStep) bench.paint(canvas);
         bench.actAtRandom(random);
+        if (!isSound(bench)) std::abort();
     }
-    if (int(bench.table.points.size()) != bench.editor.pointCount() ||
-        !std::ranges::all_of(bench.table.points, &Vec2f::isFinite))
-        std::abort();
     return 0;
 }
