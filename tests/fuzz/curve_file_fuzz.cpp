@@ -31,10 +31,15 @@ std::string fileWith(Bytes bytes) {
     return "/proc/self/fd/" + std::to_string(file);
 }
 
+/// Whether both edges of the view are numbers, apart from each other.
+bool isSound(const ViewAxis& view) {
+    return std::isfinite(view.origin) && std::isfinite(view.origin + view.scale) && view.scale != 0.0f;
+}
+
 /// Whether the view can map every value, and the table holds only numbers.
 bool isSound(const test::StoredEditor& bench) {
     const Diagram& diagram = bench.editor.diagram();
-    return diagram.viewX.isUsable() && diagram.viewY.isUsable() &&
+    return isSound(diagram.viewX) && isSound(diagram.viewY) &&
            int(bench.table.points.size()) == bench.editor.pointCount() &&
            std::ranges::all_of(bench.table.points, &Vec2f::isFinite);
 }
