@@ -1,4 +1,4 @@
-// Whatever curve file is accepted must paint, take edits and keep its values finite.
+// Whatever curve file is accepted must paint, take edits and keep its view and values finite.
 #include "tests/support/stored_editor.h"
 #include "thinking_particles/curves/curve_file.h"
 
@@ -31,6 +31,19 @@ std::string fileWith(Bytes bytes) {
     return "/proc/self/fd/" + std::to_string(file);
 }
 
+/// Whether both edges of the view are numbers, apart from each other.
+bool isSound(const ViewAxis& view) {
+    return std::isfinite(view.origin) && std::isfinite(view.origin + view.scale) && view.scale != 0.0f;
+}
+
+/// Whether the view can map every value, and the table holds only numbers.
+bool isSound(const test::StoredEditor& bench) {
+    const Diagram& diagram = bench.editor.diagram();
+    return isSound(diagram.viewX) && isSound(diagram.viewY) &&
+           int(bench.table.points.size()) == bench.editor.pointCount() &&
+           std::ranges::all_of(bench.table.points, &Vec2f::isFinite);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,9 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int step = 0; step < steps; ++step) {
         if (step == paintedStep) bench.paint(canvas);
         bench.actAtRandom(random);
+        if (!isSound(bench)) std::abort();
     }
-    if (int(bench.table.points.size()) != bench.editor.pointCount() ||
-        !std::ranges::all_of(bench.table.points, &Vec2f::isFinite))
-        std::abort();
     return 0;
 }

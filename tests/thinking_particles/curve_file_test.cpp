@@ -98,12 +98,12 @@ TEST(CurveFile, KeepsWhatAnEarlyEndLeavesOut) {
 
 TEST(CurveFile, RejectsDamageAndChangesNothing) {
     std::vector<std::string> damaged = {
-        patched(bezierFile, 0, 56321),     patched(bezierFile, 4, -1),
-        patched(bezierFile, 4, INT32_MAX), patched(bezierFile, 8, NAN),
-        patched(bezierFile, 80, 0.0f),     patched(bezierFile, 92, INFINITY),
-        head(twoKnots, 0x0200) + pack(0),  head({{0, 0}, {1, 1}}, 0) + pack(0),
-        patched(splineFile, 50, -2),       patched(splineFile, 50, INT32_MAX),
-        patched(splineFile, 58, NAN),      patched(splineFile, 90, 1)};
+        patched(bezierFile, 0, 56321), patched(bezierFile, 4, -1), patched(bezierFile, 4, INT32_MAX),
+        patched(bezierFile, 8, NAN), patched(bezierFile, 80, 0.0f), patched(bezierFile, 92, INFINITY),
+        // Both numbers are finite, but the view's left edge lies beyond the floats.
+        patched(patched(bezierFile, 80, -3e38f), 88, -1e38f), head(twoKnots, 0x0200) + pack(0),
+        head({{0, 0}, {1, 1}}, 0) + pack(0), patched(splineFile, 50, -2), patched(splineFile, 50, INT32_MAX),
+        patched(splineFile, 58, NAN), patched(splineFile, 90, 1)};
     for (size_t length = 0; length < 80; ++length) damaged.push_back(bezierFile.substr(0, length));
     for (size_t length = 26; length < 130; ++length) damaged.push_back(splineFile.substr(0, length));
 

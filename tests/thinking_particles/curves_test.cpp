@@ -206,4 +206,18 @@ TEST(ViewAxis, StopsZoomingWhileItCanStillBeUsed) {
     }
 }
 
+TEST(ViewAxis, KeepsBothEdgesWithinTheFloats) {
+    const ViewAxis wide = {0.0f, -3e38f};
+    ViewAxis axis = wide;
+    axis.pan(0.5f);
+    axis.zoom(1.125f, 1.0f);
+    EXPECT_EQ(axis, wide);
+    axis.pan(-0.5f);
+    EXPECT_EQ(axis.origin, 1.5e38f);
+
+    axis.setRange({-3e38f, 3e38f});
+    EXPECT_EQ(axis, ViewAxis{});
+    EXPECT_FALSE((ViewAxis{-1e38f, -3e38f}).isUsable());
+}
+
 } // namespace

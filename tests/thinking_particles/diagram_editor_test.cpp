@@ -190,6 +190,14 @@ TEST(DiagramEditor, HoldsADraggedSplinePointAndSortsThoseDraggedAlong) {
     EXPECT_EQ(selectedPoints(bench.editor), (std::vector{0, 3}));
 }
 
+TEST(DiagramEditor, MovesNoSplinePointBeyondTheFloats) {
+    const Points farApart = {{-3e38f, 0}, {0, 0.5f}, {3e38f, 1}};
+    StoredEditor bench(farApart, Mode::spline);
+    selectAlso(bench, {0, 2});
+    bench.drag(bench.editor.pointScreenPos(0), {75, 50});
+    EXPECT_EQ(bench.table.points, farApart);
+}
+
 TEST(DiagramEditor, ZoomsAboutTheCursorAndOnlyOneAxisInAMargin) {
     StoredEditor bench;
     bench.editor.turnWheel({75, 50}, -120);

@@ -35,7 +35,8 @@ ValueRange ViewAxis::range() const {
 }
 
 bool ViewAxis::isUsable() const {
-    return std::isfinite(origin) && std::isfinite(scale) && scale != 0.0f;
+    // A span close to the largest float can carry the far edge beyond it.
+    return std::isfinite(origin) && std::isfinite(scale) && scale != 0.0f && std::isfinite(origin + scale);
 }
 
 void ViewAxis::place(float newOrigin, float newScale) {
@@ -70,8 +71,8 @@ void ViewAxis::zoom(float factor, float pivot) {
 }
 
 void ViewAxis::pan(float share) {
-    const float moved = origin + share * scale;
-    if (std::isfinite(moved)) origin = moved;
+    const ViewAxis moved = {origin + share * scale, scale, logarithmic};
+    if (moved.isUsable()) *this = moved;
 }
 
 bool ViewAxis::confine(ValueRange limits) {

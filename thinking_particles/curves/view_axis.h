@@ -27,12 +27,12 @@ struct ViewAxis {
     /// Multiplies the span by `factor` and keeps the value at coordinate `pivot` in place. Does nothing
     /// when the span would grow or shrink beyond what floats can resolve.
     void zoom(float factor, float pivot);
-    /// Moves the view by a share of its span.
+    /// Moves the view by a share of its span. Does nothing when an edge would leave the floats.
     void pan(float share);
     /// Brings the view within `limits`; true when that changed it. A logarithmic axis has no lower limit.
     bool confine(ValueRange limits);
 
-    /// Whether origin and scale are finite and the scale is not 0.
+    /// Whether both edges and the scale are finite, and the scale is not 0.
     bool isUsable() const;
 
     friend bool operator==(const ViewAxis&, const ViewAxis&) = default;

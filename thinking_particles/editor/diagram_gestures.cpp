@@ -141,6 +141,9 @@ void DiagramEditor::dragSplinePoints(Vec2f target) {
         for (int i = 0; i < pointCount(); ++i)
             if (isSelected(i)) shift.y = clampOrLow(shift.y, low - values[i].y, high - values[i].y);
     }
+    // Typed or stored values can lie too far apart for one of them to travel the distance.
+    for (int i = 0; i < pointCount(); ++i)
+        if (isSelected(i) && !(values[i] + shift).isFinite()) return;
     for (int i = 0; i < pointCount(); ++i)
         if (isSelected(i)) values[i] = values[i] + shift;
 
