@@ -43,7 +43,7 @@ struct QNDTree::Query : RuxUtils::RSRay {
     /// Where the range from `mint` to `maxt` enters `box`, and where it leaves it.
     struct Passage {
         /// Allows for rounding.
-        bool exists() const { return exit * 1.000001f >= entry; }
+        bool exists() const { return exit * roundingMargin >= entry; }
         float entry, exit;
     };
     Passage passageThrough(const Box& box) const;
@@ -51,7 +51,8 @@ struct QNDTree::Query : RuxUtils::RSRay {
     /// Ends the search: no box lies in the range that this leaves.
     void moveBeyondEverything() {
         hitDistance = maxt = largeFloat;
-        mint = largeFloat / 10.0f;
+        constexpr float beyondEveryBox = largeFloat / 10.0f;
+        mint = beyondEveryBox;
     }
 
     Vector inverseDirection;
