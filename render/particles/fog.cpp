@@ -194,16 +194,17 @@ FogCells countFogCells(const Vector& extent, float voxelSize) {
     return cells;
 }
 
+/// The fog is smoke that halves the light in a cell of density 1. Its shadow rays step three cells at a time.
 void setFogShading(VolumeShader& shader, float renderStep, bool scalesTransmittance) {
     constexpr float shadowStep = 3.0f;
-    constexpr float faintestStep = 0.001f;
+    constexpr float faintestOpacity = 0.001f;
     shader.flags.clear(ShaderFlag::identityTransforms);
     shader.flags.set(ShaderFlag::diffuse);
     shader.flags.set(ShaderFlag::scaleTransmittance, scalesTransmittance);
     shader.params.rendStep = renderStep;
     shader.params.rendShadStep = shadowStep;
     shader.params.smokeExtinction = -std::numbers::ln2_v<float>;
-    shader.params.skipTransp = faintestStep;
+    shader.params.skipTransp = faintestOpacity;
 }
 
 } // namespace
