@@ -10,11 +10,14 @@ using Float4 = std::array<float, 4>;
 /// e to the power `x`, within 7e-5 of its value; it may exceed 1 just below x = 0. Always finite, and next to
 /// nothing for NaN.
 inline float fastExp(float x) {
-    float power = x * 1.442695f;
+    constexpr float log2e = 1.442695f;
+    // The exponents of a float that is normal.
+    constexpr float lowestExponent = -126.0f, highestExponent = 127.0f;
+    float power = x * log2e;
     float fraction = power + 1.0f;
     // Most steps absorb less than half, and need no rounding to find their fraction.
     if (!(power < 0.0f && power > -1.0f)) [[unlikely]] {
-        power = clampOrLow(power, -126.0f, 127.0f);
+        power = clampOrLow(power, lowestExponent, highestExponent);
         fraction = power - static_cast<float>(static_cast<int32_t>(power)) + (power < 0.0f ? 1.0f : 0.0f);
     }
     // Scaled by 2^23, the whole part lands in a float's exponent and the rest in its mantissa. A ray waits

@@ -100,7 +100,9 @@ Vector wallGradient(const VolumeShader& shader, ChannelSlot slot, const Vector& 
     for (int axis = 1; axis < 3; ++axis) {
         if (distanceToWall(axis) < distanceToWall(nearest)) nearest = axis;
     }
-    return along(nearest, centralDifference(shader, slot, p, along(nearest, 0.1f), time) * 0.5f);
+    // Far enough to reach the cell beyond the wall, and near enough never to reach the wall after it.
+    constexpr float reach = 0.1f;
+    return along(nearest, centralDifference(shader, slot, p, along(nearest, reach), time) * 0.5f);
 }
 
 /// Turns the gradient at the displaced point `p` by the way that the displacement itself varies.

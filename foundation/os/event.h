@@ -36,7 +36,9 @@ public:
     static Event& waitForEither(Event& first, Event& second);
 
 private:
-    alignas(8) std::byte native[56];
+    /// Room for the system's state, whichever it is; each system's source checks that its own fits.
+    static constexpr size_t nativeSize = 56;
+    alignas(8) std::byte native[nativeSize];
 };
 
 } // namespace os

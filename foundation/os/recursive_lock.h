@@ -20,7 +20,9 @@ public:
     void leave();
 
 private:
-    alignas(8) std::byte native[40];
+    /// Room for the system's lock, whichever it is; each system's source checks that its own fits.
+    static constexpr size_t nativeSize = 40;
+    alignas(8) std::byte native[nativeSize];
 };
 
 } // namespace os

@@ -6,6 +6,7 @@ namespace os {
 namespace {
 
 constexpr char32_t firstNonAscii = 0x80;
+constexpr char32_t firstOfThreeBytes = 0x800;
 constexpr char32_t highSurrogates = 0xD800;
 constexpr char32_t lowSurrogates = 0xDC00;
 constexpr char32_t surrogateCount = 0x400;
@@ -18,6 +19,9 @@ constexpr int longestSequence = 4;
 constexpr int bitsPerContinuation = 6;
 constexpr unsigned continuationMark = 0x80;
 constexpr unsigned continuationBits = 0x3F;
+/// Shifted right by a sequence's length: the value bits of its lead byte, and the marks above them.
+constexpr unsigned leadBits = 0x7F;
+constexpr unsigned leadMarks = 0xFF00;
 
 bool isHighSurrogate(char32_t value) {
     return value - highSurrogates < surrogateCount;
@@ -28,7 +32,7 @@ bool isLowSurrogate(char32_t value) {
 }
 
 int utf8Length(char32_t value) {
-    return value < firstNonAscii ? 1 : value < 0x800 ? 2 : value < firstSupplementary ? 3 : 4;
+    return value < firstNonAscii ? 1 : value < firstOfThreeBytes ? 2 : value < firstSupplementary ? 3 : 4;
 }
 
 struct Sequence {
@@ -42,7 +46,7 @@ Sequence readSequence(const unsigned char* bytes) {
     const int length = std::countl_one(bytes[0]);
     if (length < 2 || length > longestSequence) return {};
 
-    char32_t value = bytes[0] & (0x7Fu >> length);
+    char32_t value = bytes[0] & (leadBits >> length);
     for (int i = 1; i < length; ++i) {
         if ((bytes[i] & ~continuationBits) != continuationMark) return {};
         value = value << bitsPerContinuation | (bytes[i] & continuationBits);
@@ -99,7 +103,7 @@ bool write(Output<char>& out, char32_t value) {
     if (!out.hasRoom(length)) return false;
 
     int shift = (length - 1) * bitsPerContinuation;
-    const unsigned leadMark = length == 1 ? 0 : 0xFF00u >> length;
+    const unsigned leadMark = length == 1 ? 0 : leadMarks >> length;
     out.put(escaped ? value - escapes : leadMark | value >> shift);
     while ((shift -= bitsPerContinuation) >= 0)
         out.put(continuationMark | (value >> shift & continuationBits));

@@ -9,7 +9,8 @@ namespace {
 
 constexpr int32_t textLimit = sizeof(ErrorRecord::text) - 1;
 
-constinit ErrorRecord outOfMemoryRecord = {nullptr, "Out of memory", -1, nullptr, nullptr, 1};
+constexpr int32_t outOfMemoryCode = -1;
+constinit ErrorRecord outOfMemoryRecord = {nullptr, "Out of memory", outOfMemoryCode, nullptr, nullptr, 1};
 
 bool isCounted(const ErrorRecord* record) {
     return record && record->release;

@@ -46,6 +46,8 @@ public:
     static constexpr int dispatched = 0;
     /// What a dispatch returns when it could not have its workers. None of the work has run.
     static constexpr int noWorker = -1;
+    /// The thread index of a thread that is not a worker.
+    static constexpr int notAWorker = -1;
 
     virtual ~ThreadManager() = default;
 
@@ -71,7 +73,7 @@ public:
     /// For workers made later; 0 is the system's default.
     virtual void setStackSize(int bytes) = 0;
 
-    /// The index that the calling worker was dispatched with; -1 on any other thread.
+    /// The index that the calling worker was dispatched with; `notAWorker` on any other thread.
     virtual int getThreadIndex() = 0;
 
     virtual MemoryTrackerTagDataProvider* getMemoryTracker() { return nullptr; }

@@ -183,7 +183,7 @@ void WinThreadManager::setPriority(os::ThreadPriority newPriority) {
 
 int WinThreadManager::getThreadIndex() {
     const auto* worker = static_cast<const ThreadData*>(currentWorker.get());
-    return worker ? worker->threadIndex() : -1;
+    return worker ? worker->threadIndex() : notAWorker;
 }
 
 /// Null when there is no idle worker and no new one can be made.

@@ -9,7 +9,8 @@ namespace ZORUtils {
 namespace {
 
 bool isNameCharacter(unsigned char c) {
-    return c > ' ' && c < 0x80 && c != ',';
+    constexpr unsigned char firstNonAscii = 0x80;
+    return c > ' ' && c < firstNonAscii && c != ',';
 }
 
 bool listsName(std::string_view list, std::string_view name) {

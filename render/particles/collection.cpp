@@ -26,6 +26,9 @@ struct PendingSphere {
     float weight;
 };
 
+/// The reader's channels, dealt out among the jobs to be readied.
+enum class ReaderChannel { positions, sizes, velocities, ids, ages };
+
 /// One job of the collection. It gathers its particles apart from the other jobs, then merges them.
 class Collector {
 public:
@@ -36,14 +39,16 @@ public:
     /// Readies this job's share of the reader's channels.
     void prepareChannels() const {
         if (fromRaw) return;
-        const auto isMine = [this](int channel) { return channel % core.jobCount() == job.index; };
+        const auto isMine = [this](ReaderChannel channel) {
+            return static_cast<int>(channel) % core.jobCount() == job.index;
+        };
         const bool variesWeights = settings.pvar != 0.0f && core.mode == ParticleMode::mergedSpheres;
         const bool needsIDs = variesWeights || settings.cntmul != 1.0f || settings.szvar != 0.0f;
-        if (isMine(0)) reader->preparePositions(settings.time);
-        if (isMine(1) && !settings.ignoresize) reader->prepareSizes(settings.time);
-        if (isMine(2) && wantsVelocities) reader->prepareVelocities(settings.time);
-        if (isMine(3) && needsIDs) reader->prepareIDs(settings.time);
-        if (isMine(4) && settings.sizeByAge) reader->prepareAges(settings.time);
+        if (isMine(ReaderChannel::positions)) reader->preparePositions(settings.time);
+        if (isMine(ReaderChannel::sizes) && !settings.ignoresize) reader->prepareSizes(settings.time);
+        if (isMine(ReaderChannel::velocities) && wantsVelocities) reader->prepareVelocities(settings.time);
+        if (isMine(ReaderChannel::ids) && needsIDs) reader->prepareIDs(settings.time);
+        if (isMine(ReaderChannel::ages) && settings.sizeByAge) reader->prepareAges(settings.time);
     }
 
     /// False when the run is aborted, which running out of memory also does.

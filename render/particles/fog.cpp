@@ -173,6 +173,40 @@ void allocateFogLightCache(VolumeShader& shader, const char* name) {
                name);
 }
 
+/// The cells of a fog grid: one more on each axis than cover the extent.
+struct FogCells {
+    Vec3i res;
+    /// The product of the three, which may be beyond any index.
+    double count = 1.0;
+    /// Whether every axis has a size and fits an index.
+    bool fits = true;
+};
+
+FogCells countFogCells(const Vector& extent, float voxelSize) {
+    FogCells cells;
+    for (int axis = 0; axis < 3; ++axis) {
+        const bool measurable = voxelSize > 0.0f && extent[axis] > 0.0f;
+        const double along = measurable ? std::ceil(double{extent[axis]} / voxelSize) + 1.0 : HUGE_VAL;
+        cells.fits = cells.fits && along <= INT32_MAX;
+        cells.count *= along;
+        cells.res[axis] = saturateToInt(along);
+    }
+    return cells;
+}
+
+/// The fog is smoke that halves the light in a cell of density 1. Its shadow rays step three cells at a time.
+void setFogShading(VolumeShader& shader, float renderStep, bool scalesTransmittance) {
+    constexpr float shadowStep = 3.0f;
+    constexpr float faintestOpacity = 0.001f;
+    shader.flags.clear(ShaderFlag::identityTransforms);
+    shader.flags.set(ShaderFlag::diffuse);
+    shader.flags.set(ShaderFlag::scaleTransmittance, scalesTransmittance);
+    shader.params.rendStep = renderStep;
+    shader.params.rendShadStep = shadowStep;
+    shader.params.smokeExtinction = -std::numbers::ln2_v<float>;
+    shader.params.skipTransp = faintestOpacity;
+}
+
 } // namespace
 
 void ParticleShaderCommon::setupFogGrid(VolumeShader& shader, float voxelSize, float renderStep) {
@@ -180,30 +214,14 @@ void ParticleShaderCommon::setupFogGrid(VolumeShader& shader, float voxelSize, f
     bounds.pmax += Vector(1.0f);
 
     const Vector extent = bounds.size();
-    Vec3i res;
-    bool fits = true;
-    fogCellCount = 1.0;
-    for (int axis = 0; axis < 3; ++axis) {
-        const bool measurable = voxelSize > 0.0f && extent[axis] > 0.0f;
-        const double cells = measurable ? std::ceil(double{extent[axis]} / voxelSize) + 1.0 : HUGE_VAL;
-        fits = fits && cells <= INT32_MAX;
-        fogCellCount *= cells;
-        res[axis] = saturateToInt(cells);
-    }
+    const FogCells cells = countFogCells(extent, voxelSize);
+    fogCellCount = cells.count;
     // A grid without cells tells `buildFog` to give up.
-    shader.setGridSize(fits ? res : Vec3i{});
+    shader.setGridSize(cells.fits ? cells.res : Vec3i{});
+    setFogShading(shader, renderStep, liquidShader && shader.flags.has(ShaderFlag::atmospheric));
+    if (!cells.fits) return;
 
-    shader.flags.clear(ShaderFlag::identityTransforms);
-    shader.flags.set(ShaderFlag::diffuse);
-    shader.flags.set(ShaderFlag::scaleTransmittance,
-                     liquidShader && shader.flags.has(ShaderFlag::atmospheric));
-    shader.params.rendStep = renderStep;
-    shader.params.rendShadStep = 3.0f;
-    shader.params.smokeExtinction = -std::numbers::ln2_v<float>;
-    shader.params.skipTransp = 0.001f;
-    if (!fits) return;
-
-    const Transform scale = Transform::scaling(divEach(res.toVector(), extent));
+    const Transform scale = Transform::scaling(divEach(cells.res.toVector(), extent));
     const Transform worldToGrid = Transform::translation(-bounds.pmin).then(scale);
     shader.setTransforms(worldToGrid, worldToGrid, scale);
 }

@@ -39,7 +39,7 @@ struct RationedManager final : ThreadManager {
     int run(int, MultiThreadProcedure*, ProgressCallback*, int) override { return noWorker; }
     int runTask(ThreadProcedure*, int64_t) override { return noWorker; }
     void setStackSize(int) override {}
-    int getThreadIndex() override { return -1; }
+    int getThreadIndex() override { return notAWorker; }
 
     size_t limit;
     os::ThreadPriority priority = os::ThreadPriority::normal;

@@ -97,7 +97,7 @@ TEST(ThreadManager, RunsEveryIndexAtOnceAndReusesItsWorkers) {
         if (round == 0) firstIds = ids;
         EXPECT_EQ(ids, firstIds);
     }
-    EXPECT_EQ(manager->getThreadIndex(), -1);
+    EXPECT_EQ(manager->getThreadIndex(), ThreadManager::notAWorker);
 
     Procedure counted;
     manager->run(0, &counted, nullptr, 0);

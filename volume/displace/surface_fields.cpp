@@ -27,7 +27,8 @@ public:
     }
 
 private:
-    /// Each of the four passes takes a quarter of the progress bar.
+    /// The passes by number. Each of the four takes a quarter of the progress bar.
+    static constexpr int readingPass = 1, crossingPass = 2, dividingPass = 4;
     static constexpr int passCount = 4;
 
     std::array<char, 64> describePass(int pass) const {
@@ -59,7 +60,7 @@ private:
         if (!surface.setExactSize(cellCount)) return PassResult::outOfMemory;
 
         bool anyInside = false;
-        const PassResult result = sweep(1, [&](int64_t index, const Vec3i& cell) {
+        const PassResult result = sweep(readingPass, [&](int64_t index, const Vec3i& cell) {
             surface[index] = fromMap ? shader.sampleMapAt(TextureMap::surface, cell.toVector()).mean()
                                      : channel.data->valueAt(index);
             anyInside |= isInside(surface[index]);
@@ -74,7 +75,7 @@ private:
         }
         if (!weights.setExactSize(cellCount)) return PassResult::outOfMemory;
         const PassResult result =
-            sweep(2, [this](int64_t index, const Vec3i& cell) { findCrossing(index, cell); });
+            sweep(crossingPass, [this](int64_t index, const Vec3i& cell) { findCrossing(index, cell); });
         surface.clear();
         return result;
     }
@@ -131,7 +132,7 @@ private:
     PassResult divideByWeights() {
         constexpr float leastWeight = 0.000001f;
         smooth([this](int64_t cell) -> float& { return weights[cell]; });
-        return sweep(4, [this](int64_t index, const Vec3i&) {
+        return sweep(dividingPass, [this](int64_t index, const Vec3i&) {
             const float weight = weights[index];
             Vector& point = shader.displacementOffsets[index];
             Vector& direction = shader.displacementDirections[index];

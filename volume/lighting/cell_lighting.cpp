@@ -17,8 +17,12 @@ uint32_t cellSeed(int64_t cellIndex) {
     return wellMixedWord(particleHash(sqr(static_cast<uint32_t>(cellIndex))));
 }
 
+/// The darkest filter, which bounds the gain that undoes it.
+constexpr float darkestFilter = 0.001f;
+
 CellLighting::CellLighting(const VolumeShader& shader, Illuminator& illuminator)
-    : shader(shader), illuminator(illuminator), filter(clampOrLow(1.0f - shader.params.subRed, 0.001f, 1.0f)),
+    : shader(shader), illuminator(illuminator),
+      filter(clampOrLow(1.0f - shader.params.subRed, darkestFilter, 1.0f)),
       wasBypassing(illuminator.rayState.has(RayState::bypassLightCache)) {
     illuminator.rayState.set(RayState::bypassLightCache);
 }

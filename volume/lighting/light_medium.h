@@ -37,11 +37,13 @@ struct CellBox {
 /// of its 26 neighbours absorbs.
 struct RunWord {
     static constexpr int longestRun = 0x0fff;
+    /// The stop bits of the four quadrants lie above the run, the first one's lowest.
+    static constexpr uint16_t firstStopBit = 0x1000;
     static constexpr uint16_t allStopBits = 0xf000;
 
     /// A quadrant is named by the signs of its offsets along t1 and t2.
     static constexpr uint16_t stopBit(int sign1, int sign2) {
-        return static_cast<uint16_t>(0x1000 << ((sign1 < 0 ? 1 : 0) + (sign2 < 0 ? 2 : 0)));
+        return static_cast<uint16_t>(firstStopBit << ((sign1 < 0 ? 1 : 0) + (sign2 < 0 ? 2 : 0)));
     }
 
     /// How many empty cells follow one another from this one on; 0 outside a run.

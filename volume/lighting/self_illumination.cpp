@@ -87,11 +87,13 @@ private:
 }
 
 std::array<char, 64> describeSources(int count) {
+    // A count is shown in the largest unit of which it makes at least a half.
+    constexpr int halfMillion = 500'000, halfThousand = 500;
     std::array<char, 64> text;
-    if (count >= 500'000)
+    if (count >= halfMillion)
         RuxUtils::safeSnprintf(text.data(), text.size(), "Calculating self-illumination from %.1fM cells",
                                count / 1e6);
-    else if (count >= 500)
+    else if (count >= halfThousand)
         RuxUtils::safeSnprintf(text.data(), text.size(), "Calculating self-illumination from %.1fK cells",
                                count / 1e3);
     else

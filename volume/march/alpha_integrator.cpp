@@ -76,7 +76,8 @@ private:
     bool addScattering(RaySegment& segment, float strength) {
         const VolumeShaderParams& params = segment.shader->params;
         const float reach = sqr(ownShadow ? params.transfOwn : params.transfExt);
-        const float depthPerOpacity = reach > 1e-6f ? 1.0f / reach : 0.0f;
+        constexpr float shortestReach = 1e-6f;
+        const float depthPerOpacity = reach > shortestReach ? 1.0f / reach : 0.0f;
         const Color limit = blockingDepth(params) * reach;
 
         Color diffuse{};

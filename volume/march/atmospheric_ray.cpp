@@ -7,7 +7,7 @@ namespace {
 /// Raises the volumes' own colour, as it is before their opacity weighs it, to `power`.
 Color applyPower(const ShadedRay& shaded, float power) {
     Color color = shaded.color;
-    if (power == 1.0f || shaded.opacity.sum() < 1e-6f) return color;
+    if (power == 1.0f || shaded.opacity.sum() < faintestColorSum) return color;
     for (int channel = 0; channel < 3; ++channel) {
         const float opacity = shaded.opacity[channel];
         if (opacity > 0.0f && color[channel] > 0.0f)

@@ -34,10 +34,13 @@ struct GridRay {
 
     /// Narrows the interval to `box`. A ray that misses it is left with tMin above tMax.
     CrossedFaces clipTo(const Box& box);
+    /// The shortest interval that is shaded.
+    static constexpr float shortestShaded = 1e-6f;
+
     /// Whether the interval holds nothing, allowing for rounding.
-    constexpr bool misses() const { return !(tMin <= tMax * 1.000001f); }
+    constexpr bool misses() const { return !(tMin <= tMax * roundingMargin); }
     /// Whether the interval is long enough to be worth shading.
-    constexpr bool hasLength() const { return !misses() && tMax - tMin > 1e-6f; }
+    constexpr bool hasLength() const { return !misses() && tMax - tMin > shortestShaded; }
 
     /// `step`, raised if need be so that adding it changes every t of the interval. 0 when it is not
     /// positive, or nothing finite will do.

@@ -49,7 +49,8 @@ private:
             return;
         }
         logMessage("#BuildSegments: potential infinite loop mint>=maxt: %g %g \n", ray.tmin, ray.tmax);
-        ray.tmin += ray.tmax * 1e-6f;
+        constexpr float relativeNudge = 1e-6f;
+        ray.tmin += ray.tmax * relativeNudge;
     }
 
     const ZorKDTree& tree;
@@ -70,8 +71,9 @@ SegmentBuilder::SegmentBuilder(RayPurpose purpose, Illuminator& illuminator, Vol
 
 void SegmentBuilder::BuildSegments(std::span<VolumeShader* const> shaders, const Vector& p0,
                                    const Vector& p1) {
+    constexpr float shortestSqr = 1e-12f;
     const float distanceSqr = lengthSqr(p1 - p0);
-    if (!(distanceSqr >= 1e-12f)) return;
+    if (!(distanceSqr >= shortestSqr)) return;
     const float distance = std::sqrt(distanceSqr);
     origin = p0;
     direction = (p1 - p0) / distance;

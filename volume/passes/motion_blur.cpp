@@ -49,10 +49,12 @@ public:
 private:
     /// Guards the offsets and weights of one z layer. It fills a cache line, so that jobs at different layers
     /// do not slow each other.
+    static constexpr size_t cacheLine = 64;
     struct LayerLock {
         RuxUtils::SpinLock lock;
-        std::byte padding[60];
+        std::byte padding[cacheLine - sizeof(RuxUtils::SpinLock)];
     };
+    static_assert(sizeof(LayerLock) == cacheLine);
 
     static constexpr float negligible = 0.000001f;
 

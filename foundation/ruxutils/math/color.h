@@ -41,6 +41,9 @@ struct Color {
 };
 static_assert(sizeof(Color) == 12);
 
+/// The least sum of a colour's channels that counts as more than nothing.
+inline constexpr float faintestColorSum = 1e-6f;
+
 constexpr Color operator*(float s, const Color& c) {
     return c * s;
 }

@@ -12,6 +12,9 @@ inline constexpr float pi = std::numbers::pi_v<float>;
 /// The distance that stands for "without end" along a ray.
 inline constexpr float largeFloat = 1e18f;
 
+/// Just above 1. A distance times this allows for the rounding of another that was computed beside it.
+inline constexpr float roundingMargin = 1.000001f;
+
 template <typename T>
 constexpr T sqr(T value) {
     return value * value;

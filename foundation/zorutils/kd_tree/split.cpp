@@ -134,8 +134,11 @@ int largerSide(const Split& split) {
 
 /// Whether the larger side is enough smaller than the node to pay for the objects that both sides get.
 bool isAcceptable(const Split& split, int64_t total) {
+    // The larger side must lose more than two objects, and one more for every eight that straddle.
+    constexpr int64_t straddlersPerLoss = 8, leastLoss = 2;
     const int64_t straddling = int64_t{split.count[0]} + split.count[1] - total;
-    return split.axis != KDNode::leafAxis && largerSide(split) < total - straddling / 8 - 2;
+    return split.axis != KDNode::leafAxis &&
+           largerSide(split) < total - straddling / straddlersPerLoss - leastLoss;
 }
 
 /// Prefers few objects on the larger side of a long extent. A tie keeps the earlier candidate.

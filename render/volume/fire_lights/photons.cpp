@@ -12,7 +12,8 @@ float powerOf(const FireLightProps& light) {
 /// Spreads `u` over the shutter interval as the shutter lets light in: it opens evenly during the first
 /// 1 - `efficiency` of the interval, and closes during the last.
 float shutterTime(float u, float efficiency) {
-    if (efficiency >= 0.999999f) return u;
+    constexpr float fullEfficiency = 0.999999f;
+    if (efficiency >= fullEfficiency) return u;
     const float ramp = 1.0f - efficiency;
     const float rampShare = 0.5f * ramp / efficiency;
     if (u <= rampShare) return std::sqrt(2.0f * u * ramp * efficiency);
@@ -33,7 +34,8 @@ bool FireLightsRuxo::buildLightProbabilities() {
 
     double total = 0.0;
     for (const FireLightProps& light : lights) total += powerOf(light);
-    const float share = total >= 1e-10 ? static_cast<float>(1.0 / total) : 0.0f;
+    constexpr double leastTotal = 1e-10;
+    const float share = total >= leastTotal ? static_cast<float>(1.0 / total) : 0.0f;
     double cumulative = 0.0;
     for (int i = 0; i < lights.count(); ++i) {
         const float probability = share * powerOf(lights[i]);

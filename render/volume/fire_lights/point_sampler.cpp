@@ -52,7 +52,8 @@ bool FireLightsRuxo::PointSampler::gatherLights() {
 }
 
 const FireLightsRuxo::PointSampler::Entry* FireLightsRuxo::PointSampler::chooseEntry(float x) const {
-    if (entries.empty() || !(totalWeight >= 1e-10f)) return nullptr;
+    constexpr float leastTotal = 1e-10f;
+    if (entries.empty() || !(totalWeight >= leastTotal)) return nullptr;
     const float key = x * totalWeight;
     const Entry* entry = std::partition_point(entries.begin(), entries.end() - 1,
                                               [key](const Entry& e) { return e.cumulative < key; });

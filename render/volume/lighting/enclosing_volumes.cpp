@@ -36,7 +36,7 @@ void EnclosingVolumeProbe::countCrossings(RuxoContext& context) {
         context.setHit(hit, kind);
         countCrossing(context);
         context.ray.skipPrimitive = hit.primitive;
-        context.ray.mint = hit.distance * 1.000001f;
+        context.ray.mint = hit.distance * roundingMargin;
     }
 }
 

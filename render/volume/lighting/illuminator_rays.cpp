@@ -59,16 +59,18 @@ void IlluminatorRuxo::scaleTransmittance(Color& light, const RaySegment& segment
     const float stretch = context->hit.distance - context->ray.mint;
     if (!(stretch > 0.0f)) return;
 
+    // Through clear media the light is left as it is; through nearly opaque ones too little is left of
+    // the whole to tell how dense they are, and the stretch up to the step is measured instead.
+    constexpr float clear = 0.9999f, leastMeasurable = 1e-17f, opaque = 1e-18f;
     std::optional<Color> upToStep;
     for (int channel = 0; channel < 3; ++channel) {
         float& whole = context->volumeTransmittance[channel];
-        if (whole > 0.9999f) continue;
-        if (whole >= 1e-17f) {
+        if (whole > clear) continue;
+        if (whole >= leastMeasurable) {
             light[channel] *= std::pow(whole, segment.t() / stretch - 1.0f);
             continue;
         }
-        // Too little is left of the whole to tell how dense the media are.
-        whole = 1e-18f;
+        whole = opaque;
         if (!upToStep) upToStep = mediaTransmittanceOver(*context, segment.t());
         light[channel] *= (*upToStep)[channel] / whole;
     }
@@ -116,7 +118,9 @@ bool IlluminatorRuxo::traceSecondary(const SecondaryRays& rays, RaySegment& segm
     if (rays.bounceDepth < rays.maxBounces && rays.minWeight < importance * rays.reflectionWeight) {
         const Color weight = reflectionWeight(rays);
         const Ray reflected{rays.point + offset, rays.reflectedDirection};
-        light.reflection = weight.sum() > 0.001f ? traceRay(weight, reflected, RayFlag::reflection) : Color{};
+        constexpr float faintestReflection = 0.001f;
+        light.reflection =
+            weight.sum() > faintestReflection ? traceRay(weight, reflected, RayFlag::reflection) : Color{};
         light.useFallback = false;
     }
 

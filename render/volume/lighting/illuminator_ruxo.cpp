@@ -83,7 +83,7 @@ void IlluminatorRuxo::getContextFlags(bool& caustics, bool& specular) {
 }
 
 bool IlluminatorRuxo::isBlack() {
-    return context && context->currentTransparency.sum() < 1e-6f;
+    return context && context->currentTransparency.sum() < faintestColorSum;
 }
 
 void IlluminatorRuxo::initPixelCone() {

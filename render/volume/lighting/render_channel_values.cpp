@@ -19,7 +19,8 @@ std::span<const Descriptor> descriptorsOf(const RenderChannelLayout* layout) {
 
 /// The weight of a channel that is not a colour.
 float scalarWeight(const Color& weight) {
-    return weight.sum() * 0.33333334f;
+    constexpr float third = 1.0f / 3.0f;
+    return weight.sum() * third;
 }
 
 template <typename T>

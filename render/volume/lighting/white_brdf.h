@@ -14,7 +14,10 @@ public:
                float probability, Flags<RuxUtils::LightComponent> components) override;
     void multiplyLight(float factor) override;
     void lightFinished(bool shadowsOnly) override;
-    int32_t getSampleCount() override { return 10; }
+    /// How many samples the renderer takes of the scattering.
+    static constexpr int32_t sampleCount = 10;
+
+    int32_t getSampleCount() override { return sampleCount; }
     void traceForward(RuxoContext&) override {}
     Color getTransparency(const RuxoContext&) override { return Color(0.5f); }
     RuxoContext* newRayContext(RuxoContext& context, RuxUtils::SpawnKind kind) override;

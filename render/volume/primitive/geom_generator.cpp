@@ -24,7 +24,8 @@ Vector normalAt(const VolumeShader& shader, const RayData* data, const RSRay& ra
     if (data && data->illuminator.wants(OutputChannel::normal)) {
         const Color& stored = data->illuminator.channelValue[OutputChannel::normal];
         const Vector normal(stored.r, stored.g, stored.b);
-        if (length(normal) > 1e-8f) return normal;
+        constexpr float shortestNormal = 1e-8f;
+        if (length(normal) > shortestNormal) return normal;
     }
     return -ray.direction;
 }

@@ -99,7 +99,9 @@ Vector CutSearch::cutNormal(int face) const {
     const bool seenFromBack = faces.side == ZorKDTree::HitKind::back;
     if ((dot(normal, direction) > 0.0f) == seenFromBack) return normal;
     const Vector across = normalize(cross(cross(direction, normal), direction));
-    return normalize(across + normalize(direction) * (seenFromBack ? 1e-5f : -1e-5f));
+    // Tilted this little towards the side that the ray sees, so that it is not quite across.
+    constexpr float tilt = 1e-5f;
+    return normalize(across + normalize(direction) * (seenFromBack ? tilt : -tilt));
 }
 
 /// The hit lies just outside the kept part, so that it wins over a surface that coincides with the cutter.

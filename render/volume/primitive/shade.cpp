@@ -14,7 +14,7 @@ bool awaitsLighting(const VolumeShader& volume, const RayData& data) {
            !volume.flags.has(ShaderFlag::lightCache) && receivesLight(volume, illuminator) &&
            !illuminator.rayState.hasAny({RayState::globalIllumination, RayState::reducedShading}) &&
            data.stepOpacity.mean() >= volume.params.skipTransp &&
-           illuminator.channelValue[OutputChannel::diffuse].sum() > 1e-6f;
+           illuminator.channelValue[OutputChannel::diffuse].sum() > faintestColorSum;
 }
 
 /// What is seen behind a layer of heat haze, along a direction that its gradient has bent.
@@ -42,7 +42,7 @@ void writeLightSelects(IlluminatorRuxo& illuminator, RuxoContext& context) {
 
 /// Raises the layer's own colour, as it is before its opacity weighs it, to `power`.
 Color applyGamma(Color color, const Color& opacity, float power) {
-    if (power == 1.0f || opacity.sum() < 1e-6f) return color;
+    if (power == 1.0f || opacity.sum() < faintestColorSum) return color;
     Float4 plain{};
     for (int channel = 0; channel < 3; ++channel) {
         if (opacity[channel] > 0.0f) plain[channel] = color[channel] / opacity[channel];

@@ -51,7 +51,8 @@ Vector ShadeInst::getVelocity(const RuxoContext& context) {
 Vector ShadeInst::getReferencePoint(const RuxoContext& context) {
     const float bias = owner.params.bias;
     const HitRecord& hit = context.hit;
-    if (!(std::abs(bias) > 1e-6f && length(hit.normal) > 1e-6f)) return hit.point;
+    constexpr float negligible = 1e-6f;
+    if (!(std::abs(bias) > negligible && length(hit.normal) > negligible)) return hit.point;
     const Vector gridNormal =
         normalizeOrX(owner.getTransformAtTime(context.time).transformVector(hit.normal));
     return hit.point - owner.getInverseTransformAtTime(context.time).transformVector(gridNormal * bias);

@@ -125,8 +125,8 @@ bool LayerSearch::marchToLayer(RayData& data, bool first) const {
     for (;; first = false) {
         const float before = data.t();
         const bool found = volume.marchRay(data, data.illuminator, context.time, first, nullptr);
-        const bool shows =
-            data.stepOpacity.sum() >= 1e-6f || (data.isShading() && data.stepColour.sum() >= 1e-6f);
+        const bool shows = data.stepOpacity.sum() >= faintestColorSum ||
+                           (data.isShading() && data.stepColour.sum() >= faintestColorSum);
         if (found && (shows || needsEveryStep)) {
             data.layerTaken = false;
             return true;

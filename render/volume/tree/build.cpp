@@ -3,6 +3,7 @@
 #include "render/volume/tree/obj_dump.h"
 #include "render/volume/tree/quicksort.h"
 #include "render/volume/tree/splits.h"
+#include "render/volume/tree/traversal.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void chooseResultLimits(QNDTree& tree) {
     tree.resultLimit = static_cast<int32_t>(limit);
     tree.resultCapacity =
         static_cast<int32_t>(std::min({candidatesPerResult * limit, tree.primitiveCount + 1, largestBuffer}));
-    tree.visitedWords = static_cast<int32_t>(tree.primitiveCount / 64 + 1);
+    tree.visitedWords = static_cast<int32_t>(tree.primitiveCount / QNDTree::Collector::bitsPerWord + 1);
 }
 
 bool prepareThreads(QNDTree& tree) {

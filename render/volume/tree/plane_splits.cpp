@@ -121,7 +121,11 @@ bool makesLeaf(RecordRun run, const Box& bounds) {
     for (const PrimitiveRecord& record : run) summedArea += areaOf(record.box);
     const float area = areaOf(bounds);
     const int64_t overlap = area > 0.0f ? saturateToInt(summedArea / area) : 0;
-    return count < (count <= 4 ? 2 : 4) + overlap + overlap % 2;
+    // Boxes that overlap much are not worth dividing: the run stays whole while it holds fewer than a few
+    // boxes more than their overlap, rounded up to even.
+    constexpr int64_t smallRun = 4, fewForSmallRun = 2, fewForLargerRun = 4;
+    const int64_t few = count <= smallRun ? fewForSmallRun : fewForLargerRun;
+    return count < few + overlap + overlap % 2;
 }
 
 size_t splitBinned(RecordRun run, const Box& bounds) {

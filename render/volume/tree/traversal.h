@@ -5,15 +5,18 @@
 /// Gathers the volumes that one query meets, each once, in its thread's buffers.
 class QNDTree::Collector {
 public:
+    /// Of the words of `visitedBits`, which hold a bit for each primitive.
+    static constexpr int32_t bitsPerWord = 64;
+
     Collector(std::span<VolumeShaderBBoxIntersectEntry> buffer, uint64_t* visitedBits, float tMin, float tMax)
         : tMin(tMin), tMax(tMax), buffer(buffer), visitedBits(visitedBits) {}
 
     std::span<VolumeShaderBBoxIntersectEntry> entries() const { return buffer.first(count); }
     bool isFull() const { return count == buffer.size(); }
-    bool holds(int32_t number) const { return visitedBits[number / 64] & bitOf(number); }
+    bool holds(int32_t number) const { return visitedBits[number / bitsPerWord] & bitOf(number); }
 
     void add(const VolumeShaderBBoxIntersectEntry& entry) {
-        visitedBits[entry.primitiveIndex / 64] |= bitOf(entry.primitiveIndex);
+        visitedBits[entry.primitiveIndex / bitsPerWord] |= bitOf(entry.primitiveIndex);
         buffer[count++] = entry;
     }
 
@@ -21,7 +24,7 @@ public:
     void rollBack(size_t kept) {
         while (count > kept) {
             const int32_t number = buffer[--count].primitiveIndex;
-            visitedBits[number / 64] &= ~bitOf(number);
+            visitedBits[number / bitsPerWord] &= ~bitOf(number);
         }
     }
 
@@ -29,7 +32,7 @@ public:
     const float tMin, tMax;
 
 private:
-    static uint64_t bitOf(int32_t number) { return uint64_t{1} << number % 64; }
+    static uint64_t bitOf(int32_t number) { return uint64_t{1} << number % bitsPerWord; }
 
     std::span<VolumeShaderBBoxIntersectEntry> buffer;
     uint64_t* visitedBits;
@@ -43,7 +46,7 @@ struct QNDTree::Query : RuxUtils::RSRay {
     /// Where the range from `mint` to `maxt` enters `box`, and where it leaves it.
     struct Passage {
         /// Allows for rounding.
-        bool exists() const { return exit * 1.000001f >= entry; }
+        bool exists() const { return exit * roundingMargin >= entry; }
         float entry, exit;
     };
     Passage passageThrough(const Box& box) const;
@@ -51,7 +54,8 @@ struct QNDTree::Query : RuxUtils::RSRay {
     /// Ends the search: no box lies in the range that this leaves.
     void moveBeyondEverything() {
         hitDistance = maxt = largeFloat;
-        mint = largeFloat / 10.0f;
+        constexpr float beyondEveryBox = largeFloat / 10.0f;
+        mint = beyondEveryBox;
     }
 
     Vector inverseDirection;
