@@ -70,7 +70,9 @@ public:
     /// and shades that point as opaque. False at the end of the segment.
     virtual bool integrateSegment(RaySegment& segment, Illuminator& illuminator, float time, bool first) = 0;
 
-    /// The host's node: 0 is the simulator's, 1 a second one. It may be null.
+    /// The values of `getNode`'s argument.
+    static constexpr int simulatorNode = 0, secondNode = 1;
+    /// The host's node: the simulator's, or a second one. It may be null.
     virtual INode* getNode(int which) const = 0;
     /// Frees the frame's data and restores the defaults. The shader can be prepared again.
     virtual void release() = 0;

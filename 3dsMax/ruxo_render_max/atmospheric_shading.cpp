@@ -65,7 +65,7 @@ int probabilisticSamples(const IParamBlock2* settings, Flags<RayState> state) {
 
 void removeExcluded(ZorArray<VolumeShader*>& casters, const ExclusionList& exclusions) {
     for (int index = casters.count() - 1; index >= 0; --index) {
-        const INode* node = casters[index]->getNode(0);
+        const INode* node = casters[index]->getNode(IZorvaneVolRendSampler::simulatorNode);
         if (!node) continue;
         const bool affected = exclusions.contains(node) == exclusions.flags.has(ExclusionFlag::includes);
         if (affected != exclusions.flags.has(ExclusionFlag::affectsShadows)) casters.removeUnordered(index);

@@ -154,7 +154,7 @@ Vector VolumeShaderRuxoMax::getVelocity(const Vector& gridPoint) const {
 }
 
 INode* VolumeShaderRuxoMax::getNode(int which) const {
-    return which == 1 ? reinterpret_cast<INode*>(renderData.hostObject) : renderData.node;
+    return which == secondNode ? reinterpret_cast<INode*>(renderData.hostObject) : renderData.node;
 }
 
 void VolumeShaderRuxoMax::shadeIsosurfaceHit(RuxoContext& context) {

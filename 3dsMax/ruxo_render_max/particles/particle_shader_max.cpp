@@ -124,7 +124,7 @@ AColor ParticleShaderRuxoMax::SampleTexture(TextureMap map, const Vector& uvw, c
 }
 
 bool ParticleShaderRuxoMax::isShadowExcluded(const VolumeShader* other) const {
-    return liquidShader && other && other->getNode(0) == liquidShader->getNode(0) &&
+    return liquidShader && other && other->getNode(simulatorNode) == liquidShader->getNode(simulatorNode) &&
            flags.has(ShaderFlag::noLiquidShadows);
 }
 

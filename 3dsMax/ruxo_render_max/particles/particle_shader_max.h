@@ -42,7 +42,9 @@ public:
     /// Always opaque, and black for a map that is not set.
     AColor SampleTexture(TextureMap map, const Vector& uvw, const Vector& point) const override;
     bool isShadowExcluded(const VolumeShader* other) const override;
-    INode* getNode(int which) const override { return which == 1 ? renderData.secondNode : renderData.node; }
+    INode* getNode(int which) const override {
+        return which == secondNode ? renderData.secondNode : renderData.node;
+    }
 
     void setContextInstance(RuxoContext& context) override;
 
