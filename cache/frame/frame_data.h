@@ -76,8 +76,7 @@ public:
     Flags<FrameFlag> flags;
     std::array<LargeArray<int32_t>, GridChannels::slotCount> channelIntArrays;
     std::array<int64_t, GridChannels::slotCount> fileOffsets;
-    /// Owned. Entries of a stored channel id, a size in words and that many words of compressed data; the
-    /// placeholder once all of them are decoded.
+    /// Owned. Entries of a stored channel id, a size in words and that many words of compressed data.
     int32_t* packedGridData = nullptr;
     int64_t packedGridDataSzInts = 0;
     /// A bit for each channel that the file stores.

@@ -5,8 +5,6 @@
 #include "cache/frame/frame_data.h"
 #include "foundation/zorutils/log.h"
 
-#include <algorithm>
-
 using ZORUtils::ByteSpan;
 using ZORUtils::CodecResult;
 
@@ -16,49 +14,19 @@ constexpr size_t entryHeaderWords = 2;
 /// Grids of earlier files are coded as boxes, and so are those that claim the highest version.
 constexpr int32_t firstVersionWithRuns = 5;
 
-/// Calls `visit(id, data)` for each entry of the block in turn, until it returns true or the block ends or
-/// turns to nonsense. True when `visit` did.
-template <typename Visit>
-bool walkEntries(const ZorvaneFrameData& frame, Visit visit) {
-    if (!frame.packedGridData) return false;
+/// The data of the first entry with that id; empty when the block ends or turns to nonsense before it.
+ByteSpan findEntry(const ZorvaneFrameData& frame, int storedId) {
+    if (!frame.packedGridData) return {};
     std::span<const int32_t> rest(frame.packedGridData, static_cast<size_t>(frame.packedGridDataSzInts));
     while (rest.size() >= entryHeaderWords) {
         const int32_t id = rest[0];
         const int32_t words = rest[1];
         rest = rest.subspan(entryHeaderWords);
         if (words <= 0 || words > std::ssize(rest)) break;
-        if (visit(id, std::as_bytes(rest.first(static_cast<size_t>(words))))) return true;
+        if (id == storedId) return std::as_bytes(rest.first(static_cast<size_t>(words)));
         rest = rest.subspan(static_cast<size_t>(words));
     }
-    return false;
-}
-
-/// The data of the first entry with that id; empty when the block ends or turns to nonsense before it.
-ByteSpan findEntry(const ZorvaneFrameData& frame, int storedId) {
-    ByteSpan found;
-    walkEntries(frame, [&](int32_t id, ByteSpan data) {
-        if (id == storedId) found = data;
-        return id == storedId;
-    });
-    return found;
-}
-
-/// Whether the grid that the entry holds is decoded for good. The packed colour counts as such once its
-/// three components are, for then it is never expanded again.
-bool isDecoded(const ZorvaneFrameData& frame, int32_t storedId) {
-    if (storedId < 0 || storedId >= GridChannels::storedCount) return false;
-    if (frame.auxChannels[storedId].present) return true;
-    const auto colors = {GridChannels::ChRed, GridChannels::ChGreen, GridChannels::ChBlue};
-    return storedId == GridChannels::ChRGB32 &&
-           std::ranges::all_of(colors, [&](int color) { return frame.auxChannels[color].present; });
-}
-
-/// Lets the block go once nothing in it is left to decode, for it is often as large as the grids it holds.
-/// The one-word placeholder that stays marks the frame as loaded, as after a blend.
-void releaseSpentBlock(ZorvaneFrameData& frame) {
-    const bool leftToDecode = walkEntries(frame, [&](int32_t id, ByteSpan) { return !isDecoded(frame, id); });
-    if (leftToDecode) return;
-    if (!frame.setPlaceholderGridData()) frame.freePackedGridData();
+    return {};
 }
 
 CodecResult inflatePackedColor(ByteSpan entry, std::span<float> cells) {
@@ -108,7 +76,8 @@ void decodeStoredGrid(ZorvaneFrameData& frame, int storedId) {
     if (!grid.allocate(frame.resolution)) return logFailure(CodecResult::outOfMemory);
 
     const CodecResult result = decodeEntry(frame, storedId, entry, grid.data->cells.span());
-    if (result != CodecResult::ok) return logFailure(result);
-    frame.auxChannels[storedId] = grid;
-    releaseSpentBlock(frame);
+    if (result == CodecResult::ok)
+        frame.auxChannels[storedId] = grid;
+    else
+        logFailure(result);
 }

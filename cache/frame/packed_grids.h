@@ -3,7 +3,6 @@
 class ZorvaneFrameData;
 
 /// Decodes the grid that the frame's packed block stores under `storedId` into `auxChannels`, unless it is
-/// there already. It stays absent when the block has none, or it cannot be decoded, which is logged. Once
-/// every grid of the block is decoded, the block gives way to the placeholder. The caller holds the frame's
-/// lock.
+/// there already. It stays absent when the block has none, or it cannot be decoded, which is logged. The
+/// caller holds the frame's lock.
 void decodeStoredGrid(ZorvaneFrameData& frame, int storedId);

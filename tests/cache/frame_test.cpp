@@ -113,31 +113,6 @@ TEST(FrameChannels, AreDecodedOnFirstUseAndDerivedWhenNotStored) {
     EXPECT_FALSE(load(partial)->getChannel(ChSpeed).present);
 }
 
-TEST(FrameChannels, LetTheirPackedBlockGoOnceNothingIsLeftToDecode) {
-    // The colour alone is expanded on the way, so its entry is spent although its own grid is gone.
-    const std::vector<std::vector<int>> orders = {{ChFuel, ChSpeed, ChRed}, {ChBlue, ChFuel, ChSpeed}};
-    for (const std::vector<int>& order : orders) {
-        const auto frame = load(movingOrange());
-        const int64_t packedWords = frame->packedGridDataSzInts;
-        for (const int channel : order) {
-            EXPECT_EQ(frame->packedGridDataSzInts, packedWords) << "before channel " << channel;
-            EXPECT_TRUE(frame->getChannel(channel).present);
-        }
-        EXPECT_EQ(frame->packedGridDataSzInts, 1);
-        EXPECT_EQ(cellsOf(*frame, ChSpeed), (Floats{13, 13}));
-        EXPECT_EQ(cellsOf(*frame, ChFuel), (Floats{5, -2}));
-        EXPECT_EQ(cellsOf(*frame, ChRed), (Floats{1, 1}));
-        EXPECT_FALSE(frame->getChannel(ChRGB32).present);
-    }
-
-    TuvoFrame damaged = movingOrange();
-    damaged.grids[ChVelX].cells = {1, 2, 3};
-    const auto frame = load(damaged);
-    const test::LogCapture log;
-    for (const int channel : {ChFuel, ChRed, ChVelY, ChVelZ}) frame->getChannel(channel);
-    EXPECT_GT(frame->packedGridDataSzInts, 1) << "A grid that did not decode may be tried again.";
-}
-
 TEST(FrameChannels, PackedColorLeavesAStoredComponentInPlace) {
     TuvoFrame file = movingOrange();
     file.addGrid(ChRed, uniform(0.25f));
