@@ -1,7 +1,6 @@
 #include "render/volume/primitive/volume_layers.h"
 
 #include "render/volume/primitive/volume_shader_ruxo.h"
-#include "volume/march/step_rules.h"
 
 using namespace RuxUtils;
 
@@ -21,9 +20,8 @@ public:
 
 private:
     bool isHeatHaze() const { return volume.flags.has(ShaderFlag::heatHaze); }
-    /// A share of the ray's own step, which is the shadow step for a shadow ray.
     float clearance(const RayData& data) const {
-        return stepInCells(volume, data) * surfaceClearance * data.invLength;
+        return volume.params.rendStep * surfaceClearance * data.invLength;
     }
 
     bool isStillToCome(const RayData& data) const;
