@@ -9,6 +9,7 @@
 
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace GridChannels;
 using standin::TuvoFrame;
@@ -93,6 +94,8 @@ TEST(Frame, CountsOnlySystemsWithPositionsAsUsed) {
 
 TEST(FrameChannels, AreDecodedOnFirstUseAndDerivedWhenNotStored) {
     const auto frame = load(movingOrange());
+    const std::vector<int32_t> packed(frame->packedGridData,
+                                      frame->packedGridData + frame->packedGridDataSzInts);
     EXPECT_FALSE(frame->channels[ChVelX].present);
     EXPECT_EQ(cellsOf(*frame, ChSpeed), (Floats{13, 13}));
     EXPECT_FALSE(frame->channels[ChFuel].present);
@@ -105,6 +108,11 @@ TEST(FrameChannels, AreDecodedOnFirstUseAndDerivedWhenNotStored) {
               }),
               0);
     EXPECT_FALSE(frame->getChannel(ChRGB32).present);
+    // The frame keeps its packed block until it is cleared, also once every grid in it is decoded.
+    EXPECT_TRUE(frame->getChannel(ChFuel).present);
+    EXPECT_EQ(
+        std::vector<int32_t>(frame->packedGridData, frame->packedGridData + frame->packedGridDataSzInts),
+        packed);
     EXPECT_EQ(&frame->getChannel(-4), &frame->channels[0]);
     EXPECT_EQ(&frame->getChannel(40), &frame->channels[31]);
 
