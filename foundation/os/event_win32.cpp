@@ -22,6 +22,7 @@ DWORD timeOut(int milliseconds) {
 } // namespace
 
 Event::Event(Reset mode) {
+    static_assert(sizeof(HANDLE) <= sizeof native);
     const HANDLE handle = CreateEventW(nullptr, mode == Reset::manual, FALSE, nullptr);
     std::memcpy(native, &handle, sizeof handle);
 }
