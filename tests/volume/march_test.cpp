@@ -117,6 +117,23 @@ TEST_F(March, SkipsFaintStepsUnlessTheyGlowOrBendTheRay) {
     EXPECT_EQ(look().transparency, Color(1.0f));
 }
 
+TEST_F(March, HandsBackEveryStepOfFireThatHasNoOpacityOfItsOwn) {
+    // Smoke in the far half only; the near half has no opacity at all.
+    volume.bind(ChannelSlot::opacity, [](const Vector& p) { return p.x > 5.0f ? 0.25f : 0.0f; });
+    volume.setFire(FireOpacityMode::own, test::uniform(0.5f), Color(1.0f));
+    lamp.rayState = RayState::globalIllumination;
+    const struct {
+        Flags<SegmentFlag> kind;
+        int lightCalls;
+    } cases[] = {{SegmentFlag::shading, 20}, {{SegmentFlag::shading, SegmentFlag::marchOnly}, 0}};
+    for (const auto& [kind, lightCalls] : cases) {
+        lamp.calls = 0;
+        // Ten cells in steps of half a cell.
+        EXPECT_EQ(look(kind).layers, 20);
+        EXPECT_EQ(lamp.calls, lightCalls);
+    }
+}
+
 TEST_F(March, SkipsTheCellsOfTheTransparencyMap) {
     TransparencyMap& map = volume.transparencyMap;
     map.cellCount = volume.resolution.cellCount();

@@ -169,9 +169,9 @@ private:
     }
 
     bool smokeShowsBesideFire(const Step& step) const {
-        // Without an opacity of its own the fire shines through the smoke's, however faint that is.
-        if (!shader.hasFireOpacitySource()) return step.opacity.maxComponent() > 0.0f;
-        return !isFaint(shader, step.opacity, stepLength);
+        // Without an opacity of its own the fire shines through the smoke's, however faint that is: every
+        // step is handed back, those without any opacity too.
+        return !shader.hasFireOpacitySource() || !isFaint(shader, step.opacity, stepLength);
     }
 
     /// Gives the step the light of additive fire. False when neither that nor the smoke shows.

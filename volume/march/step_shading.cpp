@@ -79,8 +79,11 @@ Color scatterDirectLight(const VolumeShader& shader, const Vector& p, Illuminato
     Color scattered = illuminator.illuminate(p, albedo, nullptr, nullptr);
     if (shader.usesSelfIllumination()) scattered += albedo * shader.sampleSelfIllumination(p);
 
+    // The illuminator leaves the raw shadow and GI for a white sample of full opacity; raw GI is weighted
+    // even unrequested, since raw lighting is taken net of it.
     OutputChannelValues& values = illuminator.channelValue;
     values[rawGlobalIllumination] *= opacity;
+    if (illuminator.wants(rawShadow)) values[rawShadow] *= opacity;
     illuminator.offer(lighting, scattered - values[globalIllumination]);
     illuminator.offer(totalLighting, scattered);
     if (illuminator.wants(rawLighting) || illuminator.wants(rawTotalLighting)) {

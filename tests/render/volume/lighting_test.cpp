@@ -327,6 +327,31 @@ TEST(VolumeChannels, TheyAddUpToThePictureOnEveryRoad) {
     }
 }
 
+TEST(VolumeChannels, RawShadowMakesUpTheRawLightingThatShadowsTakeWhateverTheStep) {
+    // Light from above crosses the upper 8 cells of smoke to reach any point of the ray; a white sample
+    // scatters a quarter of it towards the camera.
+    const float blocked = 0.25f * cubeOpacity * (1.0f - std::pow(0.9f, 8.0f));
+    for (const bool cached : {false, true}) {
+        for (const float step : {0.5f, 0.25f}) {
+            SCOPED_TRACE(testing::Message() << (cached ? "cached, step " : "direct, step ") << step);
+            standin::Renderer renderer({.channels = {ChannelId::rawLighting, ChannelId::rawShadow}});
+            renderer.world.lamps = {Lamp::directional({0, 0, 1}, Color(1.0f))};
+            test::RenderedVolume smoke(renderer);
+            smoke.params.simpleColor = {0.9f, 0.6f, 0.3f};
+            smoke.params.rendStep = step;
+            ASSERT_TRUE(!cached || smoke.useLightCache());
+
+            const standin::Pixel seen = renderer.trace(throughSmoke);
+            const Color rawShadow = seen.channels.at(ChannelId::rawShadow);
+            EXPECT_TRUE(isNear(rawShadow, Color(blocked), 2e-3f));
+            renderer.sequence.settings.shadows = false;
+            if (cached) smoke.lightCache->reset();
+            const Color unshadowed = renderer.trace(throughSmoke).channels.at(ChannelId::rawLighting);
+            EXPECT_TRUE(isNear(seen.channels.at(ChannelId::rawLighting) + rawShadow, unshadowed, 1e-5f));
+        }
+    }
+}
+
 TEST(VolumeChannels, RawGIIsTheSameWithAnyCache) {
     standin::Renderer renderer(withOutputs);
     renderer.sequence.settings.globalIllumination = true;
