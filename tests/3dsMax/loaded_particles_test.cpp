@@ -12,6 +12,7 @@
 #include "tests/support/recording_progress.h"
 #include "tests/support/staged_render.h"
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -170,6 +171,25 @@ TEST_P(LoadedParticles, ABubbleMirrorsAndRefractsTheScene) {
     renderer.world.background = [](const Vector& way) { return way.x > 0 ? Color(1, 0, 0) : Color(0, 1, 0); };
     // Of light that bounces to and fro between two walls, (1 - R) / (1 + R) gets through.
     EXPECT_TRUE(isNear(renderRay(stage, alongX).color, Color(0.8f, 0.2f, 0), 2e-3f));
+}
+
+TEST_P(LoadedParticles, AnIndexThatCannotRefractLeavesTheWallsClear) {
+    ParticleShader& particles = addParticles(frameWith({{8, 8, 8}}), spheres);
+    particles.set({{"bounces", 8.0}, {"minw", 1e-5}});
+    renderer.world.background = [](const Vector& way) { return way.x > 0 ? Color(1, 0, 0) : Color(0, 1, 0); };
+    // A wall between equal media reflects nothing and lets the ray on unbent. A bubble's refracted ray
+    // takes the place of the straight one.
+    const double unusable[] = {0.0, -1.0, -2.0, std::numeric_limits<double>::infinity()};
+    for (const ParticleMode mode : {spheres, bubbles}) {
+        for (const double index : unusable) {
+            SCOPED_TRACE(testing::Message() << "mode " << valueOf(mode) << ", ri " << index);
+            particles.set({{"mode", valueOf(mode)}, {"ri", index}});
+            const Pixel seen = renderRay(stage, alongX);
+            EXPECT_EQ(seen.color, Color(1, 0, 0));
+            EXPECT_EQ(seen.alpha, mode == spheres ? Color{} : Color(1.0f));
+        }
+    }
+    EXPECT_EQ(log.timesLogged("cannot be used as a refractive index"), 2 * std::ssize(unusable));
 }
 
 TEST_P(LoadedParticles, TheReaderFollowsTheFrameAndTheNode) {

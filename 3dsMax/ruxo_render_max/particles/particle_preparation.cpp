@@ -9,6 +9,8 @@
 #include "platform/simulator/simulator_record.h"
 #include "render/particles/shading/particle_call.h"
 
+#include <cmath>
+
 namespace {
 
 /// The values of "subgroup".
@@ -33,10 +35,25 @@ void referToMesh(ParticleShaderRecord& record, const char* switchName, const cha
     record.ReplaceReference(reference, MeshTreeMax::getOrCreate(record.getNode(nodeName), true));
 }
 
-void copyParticleSettings(ParticleShaderCommon& core, ParameterAccessor& settings, Ticks time) {
+/// The index of a wall between equal media: it neither bends nor reflects.
+constexpr float noRefraction = 1.0f;
+
+/// The Fresnel law divides by the index and by its reciprocal, so only a positive normal number keeps
+/// the walls' opacity and colour finite. Any other value is logged once here and read as no refraction.
+float readRefractiveIndex(ParameterAccessor& settings, Ticks time, const INode* node) {
+    const float index = settings.getFloat("ri", time);
+    if (std::isnormal(index) && index > 0.0f) return index;
+    logMessage(
+        "[WARNING] %s: \"ri\" %g cannot be used as a refractive index; the particles will not refract.\n",
+        nodeNameOf(node).ptr(), index);
+    return noRefraction;
+}
+
+void copyParticleSettings(ParticleShaderCommon& core, ParameterAccessor& settings, Ticks time,
+                          const INode* node) {
     core.bounces = settings.getInt("bounces", time);
     core.minw = settings.getFloat("minw", time);
-    core.ri = settings.getFloat("ri", time);
+    core.ri = readRefractiveIndex(settings, time, node);
     core.mode = ParticleMode{settings.getInt("mode")};
     core.hlwidth = settings.getFloat("hlwidth", time);
     core.hlmult = settings.getFloat("hlmult", time);
@@ -114,7 +131,7 @@ void prepareRenderData(ParticleShaderRecord& record, Ticks time) {
     data.preparedTime = time;
 
     if (record.getCount("part_systems") > 0) {
-        copyParticleSettings(*shader, record, time);
+        copyParticleSettings(*shader, record, time, data.node);
         copyVolumeSettings(*shader, record, time);
         bindMaps(*shader, record, time);
         linkLiquid(*shader, record, time);
