@@ -154,12 +154,13 @@ TEST_F(OceanCamera, PixelsOfAnyShapeSeeWhatTheLensFormulasSay) {
         return Vector((x / width - 0.5f) * viewWidth,
                       (0.5f - y / height) * viewWidth * height / width / aspect, 0);
     };
-    // The dome's angle from ahead grows evenly out to the ellipse that fills the image; a pixel's upward step
-    // is shortened by its shape before the direction is made of length 1.
-    const auto directionOfDome = [&](float x, float y, float aspect, bool mirrored, float fov) {
+    // A half-sphere dome: the angle from ahead grows evenly out to a quarter turn on the ellipse that fills
+    // the image. The upward part is divided by the pixel's width over its height before the direction is
+    // made of length 1.
+    const auto directionOfDome = [&](float x, float y, float aspect, bool mirrored) {
         const float a = (x - width / 2) / (width / 2) * (mirrored ? -1.0f : 1.0f),
                     b = (height / 2 - y) / (height / 2);
-        const float r = std::hypot(a, b), angle = r * fov / 2;
+        const float r = std::hypot(a, b), angle = r * pi / 2;
         return normalize(Vector(std::sin(angle) * a / r, std::sin(angle) * b / r / aspect, -std::cos(angle)));
     };
 
@@ -177,18 +178,16 @@ TEST_F(OceanCamera, PixelsOfAnyShapeSeeWhatTheLensFormulasSay) {
             EXPECT_TRUE(isNear(hitOf(*ofType(7, pi / 2), x, y), planeHitOfOrthographic(x, y, aspect), 1e-2f));
         }
 
-        // A mesher space of the other hand sees the dome's picture mirrored.
+        // A mesher space of the other hand sees the dome's picture mirrored; distances are its own.
         for (const Vector& scale : {Vector(1), Vector(-1, 1, 1), Vector(2, 3, 0.5f)}) {
             setup.worldToMesher = Transform::scaling(scale);
             const CameraPtr camera = through(dome);
             ASSERT_EQ(camera->description.direction, Vector(0, 0, -1)) << "the dome keeps its own view";
             for (const auto& [x, y] : pixels) {
-                const Vector expected =
-                    normalize(mulEach(directionOfDome(x, y, aspect, scale.x < 0, pi), scale));
+                const Vector expected = normalize(mulEach(directionOfDome(x, y, aspect, scale.x < 0), scale));
                 EXPECT_TRUE(isNear(normalize(camera->pixelDirection(x, y)), expected, 1e-5f))
                     << x << ", " << y;
             }
-            // Its distances are measured in mesher space.
             const Vector point(3, -4, 1), eye = setup.worldToMesher.transformPoint(lookingDown.offset);
             EXPECT_NEAR(camera->worldToScreen(point).z, length(point - eye), 1e-4f);
         }
