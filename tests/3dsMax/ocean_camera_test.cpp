@@ -131,6 +131,68 @@ TEST_F(OceanCamera, ApproximatorsFollowTheirRules) {
                 1e-3f);
     EXPECT_NEAR(ofType(5, pi / 3)->worldToScreen(right).x, 100, 1e-3f);
     EXPECT_TRUE(isNear(ofType(6, pi)->worldToScreen(right), {75, 28, std::sqrt(200.0f)}, 1e-3f));
+
+    // The cylinders' centre is a whole pixel, short of the middle of an odd side.
+    scene.output = {101, 57};
+    for (const int type : {2, 3}) {
+        renderer.params.setInt(cameraType, 0, type);
+        EXPECT_TRUE(isNear(through(plain, lookingDown, true)->worldToScreen({}), {50, 28, 10}, 1e-4f))
+            << "type " << type;
+    }
+}
+
+TEST_F(OceanCamera, PixelsOfAnyShapeSeeWhatTheLensFormulasSay) {
+    // The camera of `lookingDown` sees right along x, up along y and ahead down z, from 10 above the plane,
+    // on a 100 x 56 image that opens a quarter turn across.
+    constexpr float width = 100, height = 56, across = 2.0f / width, aheadOfPlane = 10;
+    const auto planeHitOfLens = [&](float x, float y, float aspect) {
+        return Vector(x - width / 2, (height / 2 - y) / aspect, 0) * (across * aheadOfPlane);
+    };
+    // The orthographic view is as wide as the lens's at the focus distance that the camera leaves at 1800.
+    const auto planeHitOfOrthographic = [&](float x, float y, float aspect) {
+        const float viewWidth = 2 * 1800;
+        return Vector((x / width - 0.5f) * viewWidth,
+                      (0.5f - y / height) * viewWidth * height / width / aspect, 0);
+    };
+    // A half-sphere dome: the angle from ahead grows evenly out to a quarter turn on the ellipse that fills
+    // the image. The upward part is divided by the pixel's width over its height before the direction is
+    // made of length 1.
+    const auto directionOfDome = [&](float x, float y, float aspect, bool mirrored) {
+        const float a = (x - width / 2) / (width / 2) * (mirrored ? -1.0f : 1.0f),
+                    b = (height / 2 - y) / (height / 2);
+        const float r = std::hypot(a, b), angle = r * pi / 2;
+        return normalize(Vector(std::sin(angle) * a / r, std::sin(angle) * b / r / aspect, -std::cos(angle)));
+    };
+
+    dome.fov = pi;
+    const std::pair<float, float> pixels[] = {{0, 0}, {81, 9}, {23, 50}, {100, 56}};
+    for (const float aspect : {0.5f, 2.0f}) {
+        SCOPED_TRACE(aspect);
+        scene.pixelAspect = aspect;
+        for (const auto& [x, y] : pixels) {
+            const Vector lens = planeHitOfLens(x, y, aspect);
+            renderer.params.setInt(cameraType, 0, 0);
+            EXPECT_TRUE(isNear(hitOf(*through(physical), x, y), lens, 1e-3f));
+            EXPECT_TRUE(isNear(hitOf(*ofType(0, pi / 2), x, y), lens, 1e-3f));
+            EXPECT_TRUE(isNear(hitOf(*ofType(8, pi / 2), x, y), lens, 1e-3f));
+            EXPECT_TRUE(isNear(hitOf(*ofType(7, pi / 2), x, y), planeHitOfOrthographic(x, y, aspect), 1e-2f));
+        }
+
+        // A mesher space of the other hand sees the dome's picture mirrored; distances are its own.
+        for (const Vector& scale : {Vector(1), Vector(-1, 1, 1), Vector(2, 3, 0.5f)}) {
+            setup.worldToMesher = Transform::scaling(scale);
+            const CameraPtr camera = through(dome);
+            ASSERT_EQ(camera->description.direction, Vector(0, 0, -1)) << "the dome keeps its own view";
+            for (const auto& [x, y] : pixels) {
+                const Vector expected = normalize(mulEach(directionOfDome(x, y, aspect, scale.x < 0), scale));
+                EXPECT_TRUE(isNear(normalize(camera->pixelDirection(x, y)), expected, 1e-5f))
+                    << x << ", " << y;
+            }
+            const Vector point(3, -4, 1), eye = setup.worldToMesher.transformPoint(lookingDown.offset);
+            EXPECT_NEAR(camera->worldToScreen(point).z, length(point - eye), 1e-4f);
+        }
+        setup.worldToMesher = Transform::identity();
+    }
 }
 
 TEST_F(OceanCamera, PointsReturnToTheirPixelsInAnyMesherSpace) {
@@ -207,6 +269,11 @@ TEST_F(OceanCamera, BothPhysicalCamerasShiftTiltAndZoom) {
     const Vector expected = normalize(Vector(1 - 0.1f, 1 + 0.2f, -(1 + 0.3f + 0.4f)));
     EXPECT_TRUE(isNear(through(physical)->pixelDirection(75, 3), expected, 1e-5f));
     EXPECT_TRUE(isNear(through(renderers)->pixelDirection(75, 3), expected, 1e-5f));
+
+    // An orthographic render is as wide as the zoomed perspective view at the focus distance.
+    renderers.params.addFloat(u"focus_distance", 30);
+    renderer.params.setInt(cameraType, 0, 7);
+    EXPECT_NEAR(hitOf(*through(renderers), 100, 28).x, 30 * 2, 1e-3f);
 }
 
 TEST_F(OceanCamera, ViewsThatCannotBeMeshedBecomeDownwardDomes) {
@@ -266,6 +333,8 @@ TEST_F(OceanCamera, StereoWidensTheViewToBothEyes) {
     EXPECT_EQ(sizeOf(through(plain)), Vector(100, 28, 0));
     addStereo({{u"output_layout", 2}});
     EXPECT_EQ(through(plain)->description.position, lookingDown.offset);
+    addStereo({{u"adjust_resolution", 1}});
+    EXPECT_EQ(sizeOf(through(plain)), Vector(100, 56, 0)) << "the renderer doubles the image instead";
 
     standin::ParamBlock& stereo =
         addStereo({{u"view", 1}, {u"focus_method", 1}, {u"specify_focus", 1}, {u"interocular_method", 1}});
@@ -275,6 +344,10 @@ TEST_F(OceanCamera, StereoWidensTheViewToBothEyes) {
     EXPECT_EQ(sizeOf(camera), Vector(100, 56, 0));
     EXPECT_TRUE(isNear(camera->description.position, {-3, 0, 16}, 1e-4f));
     EXPECT_NEAR(toDegrees(camera->description.fovH), 93.437f, 1e-3f);
+
+    // Half the eyes' distance to the right, and back until the view holds both eyes'.
+    addStereo({{u"interocular_method", 2}});
+    EXPECT_TRUE(isNear(through(plain)->description.position, {3, 0, 16}, 1e-4f));
 }
 
 TEST_F(OceanCamera, DegenerateSettingsGiveNoFalseHits) {

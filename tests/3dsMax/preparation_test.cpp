@@ -193,10 +193,21 @@ TEST_F(Preparing, WarnsOfRendererSettingsUnlessQuiet) {
     EXPECT_EQ(timesLogged("Smoke: The 'Fully Visible' Fire Opacity Mode"), 1);
     EXPECT_EQ(volume().params.fireOpacityMode, FireOpacityMode::smoke);
     EXPECT_TRUE(volume().flags.has(ShaderFlag::lightCache));
+    // The second renderer shades a fully visible fire probabilistically as it is.
+    scene.renderer = &scene.make<standin::WithParams<HostRenderer>>(RuxUtils::secondRendererClassId);
+    prepareAnew();
+    EXPECT_EQ(volume().params.fireOpacityMode, FireOpacityMode::additive);
+    scene.renderer = &renderer.hostObject;
 
     scene.sceneObjects.clear();
     prepareAnew();
     EXPECT_EQ(volume().params.fireOpacityMode, FireOpacityMode::additive);
+
+    // Only as a primitive does the volume spend a transparency level on each step.
+    settings.maxTransparencyLevels = 345;
+    simulator.set({{"rendMode", 0.0}});
+    prepareAnew();
+    EXPECT_EQ(timesLogged("Max transparency levels of Ruxo to about"), 1);
 }
 
 TEST_F(Preparing, ALightCacheWithoutRoomLeavesNoShaderPointingAtFreedRamps) {

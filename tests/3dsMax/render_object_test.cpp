@@ -153,6 +153,14 @@ TEST_F(RenderObject, InstancesShareTheScenesSettingsAndWarnOnce) {
     setVolumeInstanceTreeMaxTransp(&simulator);
     EXPECT_EQ(manager.volumeTree.stepBudget, 50);
     EXPECT_EQ(timesLogged("Max transparency levels of Ruxo above 640."), 1);
+    // 20 instances per ray, as many as there are, need no more levels; 19 do.
+    core.sequence.settings.maxTransparencyLevels = 100;
+    setVolumeInstanceTreeMaxTransp(&simulator);
+    EXPECT_EQ(timesLogged("Max transparency levels of Ruxo above"), 1);
+    core.sequence.settings.maxTransparencyLevels = 57;
+    manager.volumeTree.maxVolumeSteps = 3;
+    setVolumeInstanceTreeMaxTransp(&simulator);
+    EXPECT_EQ(timesLogged("Max transparency levels of Ruxo above 384."), 1);
 
     manager.listsInstances = false;
     newInstance(Transform::identity());
@@ -231,6 +239,13 @@ TEST_F(RenderObject, OnlyARenderedAtmosphericVolumeGetsALightInstance) {
     const RuxUtils::LightRecord& record = static_cast<LightRuxoInstanceMax&>(*instance).lightRecord;
     EXPECT_EQ(record.lights.size(), 2u);
     EXPECT_NE(record.lights.data(), renderer.lights.data());
+
+    // Under either of the renderer's classes, and no other.
+    scene.renderer = &scene.make<standin::WithParams<HostRenderer>>(RuxUtils::secondRendererClassId);
+    EXPECT_NE(std::unique_ptr<RuxRenderInstance>(shader.createLightInstance()), nullptr);
+    scene.renderer = &scene.make<standin::WithParams<HostRenderer>>(ClassId{1, 1});
+    EXPECT_EQ(shader.createLightInstance(), nullptr);
+    scene.renderer = &renderer.hostObject;
 
     node.hidden = true;
     EXPECT_EQ(shader.createLightInstance(), nullptr);
