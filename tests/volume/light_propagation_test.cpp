@@ -139,6 +139,7 @@ public:
 
     void propagateCellLight(const LightSource& source) {
         for (d = 0; d < axisDirections.size(); ++d) propagateDirection(source.cell, source.color);
+        // Every line that was given a reach has been walked and cleared.
         EXPECT_TRUE(std::ranges::all_of(work, [](float value) { return value == marker; }));
         for (size_t i = 0; i < reach.size(); ++i) {
             EXPECT_TRUE(std::ranges::all_of(reach[i], [](int32_t n) { return n == 0; }));
@@ -149,7 +150,6 @@ public:
 private:
     static constexpr bool isOpacity = std::is_same_v<Variant, OpacityVariant>;
     static constexpr float marker = isOpacity ? -1.0f : 0.0f;
-    static constexpr int tableRows = 100;
     /// The main offset, then those along t1 and t2.
     using Offset = std::array<int, 3>;
 
@@ -327,6 +327,7 @@ private:
         const size_t onU = u == t1 ? 1 : 2, onU2 = 3 - onU;
         const int r = marchLine(color, colourSum, reachOf(p), p, offset, lengthOf(p));
         if (r == 0) {
+            // A row that starts outside the box owes nothing.
             bool owed = false;
             for (Vec3i line = p; inBox(u, line[u]); line[u] += su) owed = owed || reachOf(line) > 0;
             if (!owed) return 1;
@@ -342,7 +343,8 @@ private:
         return 1 + spreadEdge(color, colourSum, u, su, next, nextOffset);
     }
 
-    /// Whether a line from `p`'s on, outwards along `axis` up to the box's bound, has a reach above 0.
+    /// Whether a line from `p`'s on, outwards along `axis` up to the box's bound, has a reach above 0. From
+    /// beside the box, the lines in the box count.
     bool owesReach(const Vec3i& p, int axis, int sign) {
         const int bound = sign > 0 ? medium.box.max[axis] : medium.box.min[axis];
         for (Vec3i line = p; sign > 0 ? line[axis] <= bound : line[axis] >= bound; line[axis] += sign) {
