@@ -1,5 +1,7 @@
 #include "tests/support/fires.h"
 #include "tests/support/grid_values.h"
+#include "tests/support/heap_faults.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/near.h"
 #include "tests/support/random.h"
 #include "tests/support/thread_pool.h"
@@ -158,6 +160,77 @@ TEST_F(Displacement, BakingMovesTheChannelsInEveryMode) {
         EXPECT_NEAR(test::cellOf(volume.channels[ChannelSlot::surface], {9, 4, 4}), -6.0f, 1e-3f);
         EXPECT_FALSE(volume.flags.has(ShaderFlag::displacement));
         EXPECT_TRUE(volume.displacementOffsets.empty() && volume.displacementDirections.empty());
+    }
+}
+
+/// What the levels leave behind them.
+struct Displaced {
+    std::vector<std::vector<float>> bakedSlots;
+    std::vector<Vector> offsets, directions;
+    bool atSample;
+
+    bool operator==(const Displaced&) const = default;
+};
+
+TEST(DisplacementLevels, OneWithoutMemoryIsLeftOutAndTheOthersGoOn) {
+    const std::array levels = {TextureMap::coarseDisplacement, TextureMap::middleDisplacement,
+                               TextureMap::fineDisplacement};
+    const auto makeVolume = [&](DisplacementMode mode, std::span<const TextureMap> mapped) {
+        auto volume = std::make_unique<test::Volume>(Vec3i{16, 8, 8}, [](const Vector& p) { return p.x; });
+        volume->bind(ChannelSlot::surface, [](const Vector& p) { return -p.x; });
+        volume->params.surfLevel = -7.5f;
+        volume->params.displ2d = mode;
+        // Each level moves the volume by its own amount, so that the results tell which ones ran.
+        for (const TextureMap level : mapped)
+            volume->maps[level] = constant(Color(0.5f * static_cast<float>(level) - 1.5f));
+        return volume;
+    };
+    const auto displaced = [](test::Volume& volume) {
+        EXPECT_FALSE(volume.calcDisplacementLevels(true));
+        Displaced left{
+            .bakedSlots = {},
+            .offsets = {volume.displacementOffsets.begin(), volume.displacementOffsets.end()},
+            .directions = {volume.displacementDirections.begin(), volume.displacementDirections.end()},
+            .atSample = volume.flags.has(ShaderFlag::displacement)};
+        for (int slot = 0; slot < remappedSlotCount; ++slot)
+            left.bakedSlots.push_back(test::cellsOf(volume.channels[static_cast<ChannelSlot>(slot)]));
+        return left;
+    };
+
+    const test::LogCapture log;
+    for (const auto mode : {DisplacementMode::alongGradient, DisplacementMode::alongSurfaceNormal}) {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode));
+        const Displaced whole = displaced(*makeVolume(mode, levels));
+        // A level that runs short must leave what the others make of the volume without its map.
+        std::vector<Displaced> withoutOne;
+        for (const TextureMap left : levels) {
+            std::vector<TextureMap> others;
+            std::ranges::remove_copy(levels, std::back_inserter(others), left);
+            withoutOne.push_back(displaced(*makeVolume(mode, others)));
+        }
+
+        std::array<bool, levels.size()> leftOut{};
+        for (int64_t granted = 0; !HasFailure(); ++granted) {
+            SCOPED_TRACE(testing::Message() << "allocation " << granted << " refused");
+            const int64_t blocksBefore = standin::memory::liveBlocks();
+            const size_t logged = log.text().size();
+            auto volume = makeVolume(mode, levels);
+            const test::HeapFault fault(granted);
+            const Displaced left = displaced(*volume);
+            const auto missing = std::ranges::find(withoutOne, left) - withoutOne.begin();
+            if (log.text().find("[WARNING] Not enough memory for the displacement", logged) ==
+                std::string::npos) {
+                EXPECT_TRUE(left == whole);
+            } else if (missing < std::ssize(withoutOne)) {
+                leftOut[missing] = true;
+            } else {
+                ADD_FAILURE() << "more than one level is missing";
+            }
+            volume.reset();
+            EXPECT_EQ(standin::memory::liveBlocks(), blocksBefore) << "blocks leaked";
+            if (!fault.struck()) break;
+        }
+        EXPECT_TRUE(leftOut[0] && leftOut[1]) << "each baked level met a shortage";
     }
 }
 

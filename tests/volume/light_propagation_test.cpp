@@ -117,6 +117,281 @@ void expectOracleLight(const LightMedium& medium, const Variant& variant, const 
     });
 }
 
+/// The propagation walked as its definition reads, with full-size work, reach and length arrays in absolute
+/// coordinates: a line marcher, an edge spreader and a quadrant spreader that call one another and themselves
+/// for the next line. Sums of four are added in the order in which the propagator adds them, so that both
+/// round alike; the scattering table is the variant's.
+template <typename Variant>
+class LiteralPropagation {
+public:
+    LiteralPropagation(const LightMedium& medium, const Variant& variant, const VolumeShaderParams& params,
+                       Map& map)
+        : medium(medium), variant(variant), stopTransp(params.stopTransp),
+          decay(static_cast<int>(params.alDecay)), map(map),
+          work(static_cast<size_t>(medium.res.cellCount()), marker) {
+        for (size_t d = 0; d < axisDirections.size(); ++d) {
+            const AxisDirection& direction = axisDirections[d];
+            const auto lineCount = static_cast<size_t>(medium.res[direction.t1] * medium.res[direction.t2]);
+            reach[d].assign(lineCount, 0);
+            lengths[d].assign(lineCount, 0);
+        }
+    }
+
+    void propagateCellLight(const LightSource& source) {
+        for (d = 0; d < axisDirections.size(); ++d) propagateDirection(source.cell, source.color);
+        // Every line that was given a reach has been walked and cleared.
+        EXPECT_TRUE(std::ranges::all_of(work, [](float value) { return value == marker; }));
+        for (size_t i = 0; i < reach.size(); ++i) {
+            EXPECT_TRUE(std::ranges::all_of(reach[i], [](int32_t n) { return n == 0; }));
+            EXPECT_TRUE(std::ranges::all_of(lengths[i], [](int32_t n) { return n == 0; }));
+        }
+    }
+
+private:
+    static constexpr bool isOpacity = std::is_same_v<Variant, OpacityVariant>;
+    static constexpr float marker = isOpacity ? -1.0f : 0.0f;
+    /// The main offset, then those along t1 and t2.
+    using Offset = std::array<int, 3>;
+
+    const AxisDirection& dir() const { return axisDirections[d]; }
+    bool inBox(int axis, int coordinate) const {
+        return coordinate >= medium.box.min[axis] && coordinate <= medium.box.max[axis];
+    }
+    static Vec3i moved(Vec3i cell, int axis, int by) {
+        cell[axis] += by;
+        return cell;
+    }
+    int64_t lineOf(const Vec3i& cell) const {
+        return int64_t{cell[dir().t2]} * medium.res[dir().t1] + cell[dir().t1];
+    }
+    float& workAt(const Vec3i& cell) {
+        return work[static_cast<size_t>(lineOf(cell) * medium.res[dir().main] + cell[dir().main])];
+    }
+    int32_t& reachOf(const Vec3i& cell) { return reach[d][static_cast<size_t>(lineOf(cell))]; }
+    int32_t& lengthOf(const Vec3i& cell) { return lengths[d][static_cast<size_t>(lineOf(cell))]; }
+    void raiseWithinBox(const Vec3i& line, int r) {
+        if (inBox(dir().t1, line[dir().t1]) && inBox(dir().t2, line[dir().t2]))
+            reachOf(line) = std::max(reachOf(line), r);
+    }
+    /// Sets the cells walked on the line that starts at `first` back to the marker, and forgets the line.
+    void clearLine(const Vec3i& first) {
+        for (int i = 0; i < lengthOf(first); ++i) workAt(moved(first, dir().main, i * dir().step)) = marker;
+        lengthOf(first) = reachOf(first) = 0;
+    }
+
+    void propagateDirection(const Vec3i& c, const Color& color) {
+        const auto [m, s, t1, t2] = dir();
+        const float colourSum = color.sum();
+        const float sourceTransmittance = std::exp(0.5f * medium.extinction[medium.res.indexOf(c)]);
+        workAt(c) = isOpacity ? 1.0f - sourceTransmittance : sourceTransmittance;
+
+        const Vec3i p = moved(c, m, s);
+        const bool entersBox = inBox(m, p[m]);
+        const int r = entersBox ? marchLine(color, colourSum, 0, p, {s, 0, 0}, lengthOf(c)) : 0;
+        ++lengthOf(c);
+        for (int b = -1; b <= 1; ++b) {
+            for (int a = -1; a <= 1; ++a) {
+                const Vec3i line = moved(moved(c, t1, a), t2, b);
+                if (inBox(t1, line[t1]) && inBox(t2, line[t2])) reachOf(line) = r;
+            }
+        }
+        if (entersBox) {
+            if (c[t1] < medium.box.max[t1])
+                spreadEdge(color, colourSum, t1, +1, moved(p, t1, +1), {s, +1, 0});
+            if (c[t1] > medium.box.min[t1])
+                spreadEdge(color, colourSum, t1, -1, moved(p, t1, -1), {s, -1, 0});
+            if (c[t2] < medium.box.max[t2])
+                spreadEdge(color, colourSum, t2, +1, moved(p, t2, +1), {s, 0, +1});
+            if (c[t2] > medium.box.min[t2])
+                spreadEdge(color, colourSum, t2, -1, moved(p, t2, -1), {s, 0, -1});
+            for (const auto& [s1, s2] : {std::pair{+1, +1}, {+1, -1}, {-1, +1}, {-1, -1}}) {
+                const auto leads = [&](int axis, int sign) {
+                    return sign > 0 ? c[axis] < medium.box.max[axis] : c[axis] > medium.box.min[axis];
+                };
+                if (leads(t1, s1) && leads(t2, s2))
+                    spreadQuadrant(color, colourSum, s1, s2, moved(moved(p, t1, s1), t2, s2), {s, s1, s2});
+            }
+        }
+        for (const int axis : {t1, t2}) {
+            for (int at = 0; at < medium.res[axis]; ++at)
+                clearLine(moved(moved(c, axis, at - c[axis]), m, s * std::abs(at - c[axis])));
+        }
+    }
+
+    /// The ray's value at `cell`, from the four cells behind it, the one on its own line carrying `straight`.
+    float valueFromBehind(const Vec3i& cell, int j, int h, int f, float straight) {
+        const auto [m, s, t1, t2] = dir();
+        const Vec3i behind = moved(cell, m, -s);
+        const int sh = (h > 0) - (h < 0), sf = (f > 0) - (f < 0);
+        const std::array values = {workAt(moved(moved(behind, t1, -sh), t2, -sf)),
+                                   workAt(moved(behind, t1, -sh)), workAt(moved(behind, t2, -sf)), straight};
+        const auto ah = static_cast<float>(std::abs(h)), af = static_cast<float>(std::abs(f));
+        const auto fj = static_cast<float>(j);
+        const std::array weights = {ah * af, (fj - af) * ah, (fj - ah) * af, (fj - af) * (fj - ah)};
+        float sum = 0.0f, used = 0.0f;
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (isOpacity && values[i] == marker) continue;
+            sum += values[i] * weights[i];
+            used += weights[i];
+        }
+        return sum / (isOpacity ? used : fj * fj);
+    }
+
+    int marchLine(const Color& color, float colourSum, int n, Vec3i p, const Offset& offset,
+                  int32_t& outSteps) {
+        const auto [m, s, t1, t2] = dir();
+        int j = std::abs(offset[0]);
+        const int h = offset[1], f = offset[2];
+        const uint16_t mask = h < 0 && f < 0   ? 0x8000
+                              : h > 0 && f < 0 ? 0x4000
+                              : h < 0 && f > 0 ? 0x2000
+                              : h > 0 && f > 0 ? 0x1000
+                                               : 0;
+        const float thr = stopTransp / colourSum;
+        const int q = h * h + f * f;
+        float vb = workAt(moved(p, m, -s));
+        int steps = 0, lineReach = 0;
+        const auto stop = [&] {
+            outSteps = steps;
+            return lineReach;
+        };
+        const auto runWordAt = [&](const Vec3i& cell) {
+            return medium.runs[d][medium.res.indexOf(cell)].bits;
+        };
+
+        while (inBox(m, p[m])) {
+            const int k = runWordAt(p) & 0x0fff;
+            if (k == 0) {
+                ++steps;
+                float v = valueFromBehind(p, j, h, f, vb);
+                const auto distanceSqr = static_cast<float>(j * j + q);
+                if (const float e = medium.extinction[medium.res.indexOf(p)]; e != 0.0f) {
+                    const float transmittance = std::exp(std::sqrt(distanceSqr) * e / static_cast<float>(j));
+                    v = isOpacity ? v + (1.0f - transmittance) : v * transmittance;
+                }
+                workAt(p) = v;
+                Color t(v);
+                if constexpr (isOpacity) {
+                    if (!variant.transmitted(v)) return stop();
+                    t = *variant.transmitted(v);
+                }
+                const auto z = static_cast<float>(1 + (std::abs(h) == j) + (std::abs(f) == j));
+                const float w = decay == 1   ? 1.0f / (z * std::sqrt(distanceSqr))
+                                : decay == 2 ? 1.0f / (z * distanceSqr)
+                                             : 1.0f / z;
+                const Color light = t * w * color;
+                const bool alight = isOpacity ? light.r + light.g + light.b > stopTransp : v * w > thr;
+                if (alight) {
+                    lineReach = steps;
+                    map[medium.res.indexOf(p)] += light;
+                } else if (steps > n) {
+                    return stop();
+                }
+                ++j;
+                p[m] += s;
+                vb = v;
+            } else {
+                Vec3i cell = p;
+                for (int i = 0; i < k; ++i) {
+                    ++steps;
+                    const float v = valueFromBehind(cell, j, h, f, vb);
+                    float a = v;
+                    if constexpr (isOpacity) {
+                        workAt(cell) = v;
+                        if (!variant.transmitted(v)) return stop();
+                        a = variant.transmitted(v)->sum();
+                    }
+                    const auto distanceSqr = static_cast<float>(j * j + q);
+                    const bool alive = decay == 1   ? a > thr * std::sqrt(distanceSqr)
+                                       : decay == 2 ? a > thr * distanceSqr
+                                                    : a > thr;
+                    if (alive)
+                        lineReach = steps;
+                    else if (steps > n)
+                        return stop();
+                    if ((runWordAt(cell) & mask) != 0) return stop();
+                    if (!isOpacity) workAt(cell) = v;
+                    ++j;
+                    cell[m] += s;
+                    vb = v;
+                }
+                p[m] += k * s;
+            }
+        }
+        return stop();
+    }
+
+    int spreadEdge(const Color& color, float colourSum, int u, int su, const Vec3i& p, const Offset& offset) {
+        const auto [m, s, t1, t2] = dir();
+        const int u2 = u == t1 ? t2 : t1;
+        const size_t onU = u == t1 ? 1 : 2, onU2 = 3 - onU;
+        const int r = marchLine(color, colourSum, reachOf(p), p, offset, lengthOf(p));
+        if (r == 0) {
+            // A row that starts outside the box owes nothing.
+            bool owed = false;
+            for (Vec3i line = p; inBox(u, line[u]); line[u] += su) owed = owed || reachOf(line) > 0;
+            if (!owed) return 1;
+        }
+        const Vec3i next = moved(moved(p, m, s), u, su);
+        Offset nextOffset = offset;
+        nextOffset[0] += s;
+        nextOffset[onU] += su;
+        if (!inBox(m, next[m]) || !inBox(u, next[u])) return 1;
+        if (offset[onU2] >= 0) raiseWithinBox(moved(next, u2, +1), r);
+        if (offset[onU2] <= 0) raiseWithinBox(moved(next, u2, -1), r);
+        raiseWithinBox(next, r);
+        return 1 + spreadEdge(color, colourSum, u, su, next, nextOffset);
+    }
+
+    /// Whether a line from `p`'s on, outwards along `axis` up to the box's bound, has a reach above 0. From
+    /// beside the box, the lines in the box count.
+    bool owesReach(const Vec3i& p, int axis, int sign) {
+        const int bound = sign > 0 ? medium.box.max[axis] : medium.box.min[axis];
+        for (Vec3i line = p; sign > 0 ? line[axis] <= bound : line[axis] >= bound; line[axis] += sign) {
+            if (reachOf(line) > 0) return true;
+        }
+        return false;
+    }
+
+    void spreadQuadrant(const Color& color, float colourSum, int s1, int s2, const Vec3i& p,
+                        const Offset& offset) {
+        const auto [m, s, t1, t2] = dir();
+        const int r = marchLine(color, colourSum, reachOf(p), p, offset, lengthOf(p));
+        const bool a1 = owesReach(p, t1, s1), a2 = owesReach(p, t2, s2);
+        int len1 = 0, len2 = 0;
+        if (inBox(m, p[m] + s)) {
+            const Vec3i ahead = moved(p, m, s);
+            if (a1 && inBox(t1, p[t1] + s1)) {
+                reachOf(moved(p, t1, s1)) = std::max(reachOf(moved(p, t1, s1)), r);
+                len1 = spreadEdge(color, colourSum, t1, s1, moved(ahead, t1, s1),
+                                  {offset[0] + s, offset[1] + s1, offset[2]});
+            }
+            if (a2 && inBox(t2, p[t2] + s2)) {
+                reachOf(moved(p, t2, s2)) = std::max(reachOf(moved(p, t2, s2)), r);
+                len2 = spreadEdge(color, colourSum, t2, s2, moved(ahead, t2, s2),
+                                  {offset[0] + s, offset[1], offset[2] + s2});
+            }
+            if ((a1 || a2 || r > 0) && inBox(t1, p[t1] + s1) && inBox(t2, p[t2] + s2)) {
+                const Vec3i diagonal = moved(moved(p, t1, s1), t2, s2);
+                reachOf(diagonal) = std::max(reachOf(diagonal), r);
+                spreadQuadrant(color, colourSum, s1, s2, moved(diagonal, m, s),
+                               {offset[0] + s, offset[1] + s1, offset[2] + s2});
+            }
+        }
+        for (int i = 0; i <= len1; ++i) clearLine(moved(moved(p, t1, i * s1), m, i * s));
+        for (int i = 0; i <= len2; ++i) clearLine(moved(moved(p, t2, i * s2), m, i * s));
+    }
+
+    const LightMedium& medium;
+    const Variant& variant;
+    const float stopTransp;
+    const int decay;
+    Map& map;
+    std::vector<float> work;
+    std::array<std::vector<int32_t>, axisDirections.size()> reach, lengths;
+    size_t d = 0;
+};
+
 class LightPropagation : public testing::Test {
     test::ThreadPool pool;
 };
@@ -176,6 +451,33 @@ TEST_F(LightPropagation, ASourceInOrBesideTheBoxLeavesNothingBehindForTheNext) {
             propagate(medium, variant, params, sources, together);
             for (const LightSource& source : sources) propagate(medium, variant, params, {source}, oneByOne);
             EXPECT_TRUE(together == oneByOne) << "round " << round;
+        };
+        check(TransmittanceVariant());
+        check(OpacityVariant(params));
+    }
+}
+
+TEST_F(LightPropagation, WalksLinesEdgesAndQuadrantsAsDefinedFromSourcesInAndBesideTheBox) {
+    test::Random random;
+    for (int round = 0; round < 60 && !HasFailure(); ++round) {
+        const LightMedium medium = randomPuffs(random);
+        VolumeShaderParams params = paramsWith(random.uniform(0.005f, 0.2f), LightDecay(round % 3));
+        params.transfOwn = random.uniform(0.5f, 2.0f);
+        const Vec3i nearLow = maxEach(medium.box.min - Vec3i(3), Vec3i(0));
+        const Vec3i nearHigh = minEach(medium.box.max + Vec3i(3), medium.res - Vec3i(1));
+        std::vector<LightSource> sources(24);
+        for (LightSource& source : sources)
+            source = {randomCell(random, nearLow, nearHigh), toColor(random.point(0.0f, 3.0f))};
+
+        const auto check = [&](const auto& variant) {
+            Map walked, defined(static_cast<size_t>(medium.res.cellCount()));
+            propagate(medium, variant, params, sources, walked);
+            LiteralPropagation literal(medium, variant, params, defined);
+            for (const LightSource& source : sources) literal.propagateCellLight(source);
+            const auto differing = std::ranges::mismatch(walked, defined);
+            EXPECT_TRUE(differing.in1 == walked.end())
+                << "round " << round << ", cell "
+                << medium.res.cellAt(differing.in1 - walked.begin()).toVector();
         };
         check(TransmittanceVariant());
         check(OpacityVariant(params));

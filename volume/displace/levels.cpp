@@ -24,6 +24,8 @@ PassResult calcDisplacement(VolumeShader& shader, TextureMap level, Displacement
     return bakeDisplacedChannels(shader, level);
 }
 
+constexpr const char* displacementProduct = "the displacement";
+
 bool endsPass(PassResult result) {
     return result == PassResult::stopped || result == PassResult::outOfMemory;
 }
@@ -33,7 +35,9 @@ PassResult calcLevels(VolumeShader& shader, bool noProgressObject) {
     for (const TextureMap level : {TextureMap::coarseDisplacement, TextureMap::middleDisplacement}) {
         if (shader.flags.has(ShaderFlag::surfaceFromMap) || !shader.hasTexture(level)) continue;
         const PassResult result = calcDisplacement(shader, level, DisplacementTime::baked, noProgressObject);
-        if (endsPass(result)) return result;
+        if (result == PassResult::stopped) return result;
+        // A level that runs short leaves the channels as they were, and the other levels still move them.
+        if (result == PassResult::outOfMemory) reportPass(result, displacementProduct);
     }
     if (!shader.hasTexture(TextureMap::fineDisplacement)) return PassResult::skipped;
 
@@ -53,5 +57,5 @@ bool VolumeShader::calcDisplacementLevels(bool noProgressObject) {
         flags.set(ShaderFlag::displacement);
     else
         dropFields(*this);
-    return reportPass(result, "the displacement");
+    return reportPass(result, displacementProduct);
 }

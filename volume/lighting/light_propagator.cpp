@@ -36,8 +36,7 @@ class LightPropagator<Variant>::Pyramid {
 public:
     Pyramid(LightPropagator& owner, const LightSource& source, size_t directionIndex, std::span<Color> map)
         : medium(owner.medium), variant(owner.variant), direction(axisDirections[directionIndex]),
-          color(source.color), decay(owner.params.alDecay), stopLight(owner.params.stopTransp),
-          allLines(owner.lines) {
+          color(source.color), decay(owner.params.alDecay), stopLight(owner.params.stopTransp) {
         const Vec3i& cell = source.cell;
         const int64_t index = medium.res.indexOf(cell);
         extinction = &medium.extinction[index];
@@ -69,14 +68,12 @@ public:
             if (leadsIntoBox(halfAxes[i])) edgeLines[i] = spreadEdge(halfAxes[i], halfAxes[i]);
         }
         for (const Offset& diagonal : diagonals) {
-            if (leadsIntoBox(diagonal)) spreadQuadrant(diagonal);
+            if (leadsIntoBox(diagonal)) spreadQuadrant(diagonal, diagonal);
         }
 
         // The quadrants have read the lines on the axes, which so go last.
         clearLine(center);
         for (size_t i = 0; i < edgeLines.size(); ++i) clearChain(halfAxes[i], halfAxes[i], edgeLines[i]);
-        // From beside the box, a reach can be raised on a line that is never walked.
-        if (!isInBox(center)) std::ranges::fill(allLines, Line{});
     }
 
 private:
@@ -117,6 +114,11 @@ private:
         return outward.t1 != 0 ? line.t1 >= low.t1 && line.t1 <= high.t1
                                : line.t2 >= low.t2 && line.t2 <= high.t2;
     }
+    /// Whether `line` lies beyond the box in the direction of `outward`.
+    bool isPastBox(const Offset& line, const Offset& outward) const {
+        return outward.t1 != 0 ? line.t1 * outward.t1 > (outward.t1 > 0 ? high.t1 : -low.t1)
+                               : line.t2 * outward.t2 > (outward.t2 > 0 ? high.t2 : -low.t2);
+    }
     /// Whether some of the box lies on that side of the source.
     bool leadsIntoBox(const Offset& side) const {
         const auto leads = [](int sign, int min, int max) {
@@ -132,6 +134,14 @@ private:
     /// Whether `line`, or one further out, is still owed a walk.
     bool hasReachFrom(Offset line, const Offset& outward) const {
         for (; isInBox(line); line = line + outward) {
+            if (lineAt(line).reach > 0) return true;
+        }
+        return false;
+    }
+    /// Whether `line`, or one further out up to the box's far side along `outward`, is still owed a walk.
+    /// From beside the box, that counts the lines in the box ahead.
+    bool isOwedUpToBox(Offset line, const Offset& outward) const {
+        for (; !isPastBox(line, outward); line = line + outward) {
             if (lineAt(line).reach > 0) return true;
         }
         return false;
@@ -163,29 +173,31 @@ private:
         }
     }
 
-    /// Walks each line on the quadrant's diagonal, then the two chains that leave it along t1 and t2.
-    void spreadQuadrant(const Offset& diagonal) const {
+    /// Walks the quadrant's diagonal line at `corner`, then the chains that leave it along t1 and t2, then
+    /// the rest of the quadrant from the next corner on. The lines that it walked are cleared last, when no
+    /// line further out still has to read them.
+    void spreadQuadrant(const Offset& corner, const Offset& diagonal) const {
         const std::array<Offset, 2> outward = {{{diagonal.t1, 0}, {0, diagonal.t2}}};
-        std::array<int, 2> previousLines{};
-        for (Offset corner = diagonal;; corner = corner + diagonal) {
-            const int reach = marchLine(corner);
-            const bool hasNextPlane = corner.firstPlane() < lastPlane;
-            const std::array<bool, 2> isOwed = {hasNextPlane && hasReachFrom(corner, outward[0]),
-                                                hasNextPlane && hasReachFrom(corner, outward[1])};
-            std::array<int, 2> chainLines{};
-            for (size_t i = 0; i < outward.size(); ++i) {
-                if (!isOwed[i] || !isInBox(corner + outward[i])) continue;
-                raiseReach(corner + outward[i], reach);
-                chainLines[i] = spreadEdge(corner + outward[i], outward[i]);
-            }
+        const int reach = marchLine(corner);
+        const std::array<bool, 2> isOwed = {isOwedUpToBox(corner, outward[0]),
+                                            isOwedUpToBox(corner, outward[1])};
 
-            // No line further out reads those of the previous corner.
-            if (corner.firstPlane() > 1) clearCorner(corner + -diagonal, outward, previousLines);
-            if (!(isOwed[0] || isOwed[1]) || !isInBox(corner + diagonal))
-                return clearCorner(corner, outward, chainLines);
-            raiseReach(corner + diagonal, reach);
-            previousLines = chainLines;
+        std::array<int, 2> chainLines{};
+        if (corner.firstPlane() < lastPlane) {
+            for (size_t i = 0; i < outward.size(); ++i) {
+                const Offset next = corner + outward[i];
+                if (!isOwed[i] || !isInBoxAlong(next, outward[i])) continue;
+                raiseReach(next, reach);
+                chainLines[i] = spreadEdge(next, outward[i]);
+            }
+            // The diagonal goes on while its own line is alight, even with nothing owed beside it.
+            const Offset next = corner + diagonal;
+            if ((isOwed[0] || isOwed[1] || reach > 0) && isInBox(next)) {
+                raiseReach(next, reach);
+                spreadQuadrant(next, diagonal);
+            }
         }
+        clearCorner(corner, outward, chainLines);
     }
 
     void clearCorner(const Offset& corner, const std::array<Offset, 2>& outward,
@@ -288,7 +300,6 @@ private:
     /// A line is alight where its colour adds up to more than this, or its strength to more than `threshold`.
     const float stopLight;
     const float threshold = stopLight / color.sum();
-    const std::span<Line> allLines;
 
     const int64_t planeStride = strideOf(medium.res, direction.main) * direction.step;
     const int64_t stride1 = strideOf(medium.res, direction.t1);
