@@ -56,11 +56,14 @@ std::vector<openvdb::GridBase::ConstPtr> GridFile::describeGrids() {
 
 openvdb::GridBase::ConstPtr GridFile::describe(const Entry& entry) {
     // A streamed file has had all of its grids read while it was listed.
-    if (entry.isRead || !inputHasGridOffsets()) return entry.grid;
-    const openvdb::GridBase::Ptr grid = openvdb::GridBase::createGrid(entry.descriptor.gridType());
-    entry.descriptor.seekToGrid(stream);
-    readGridCompression(stream);
-    grid->readMeta(stream);
+    const bool isRead = entry.isRead || !inputHasGridOffsets();
+    const openvdb::GridBase::Ptr grid =
+        isRead ? entry.grid : openvdb::GridBase::createGrid(entry.descriptor.gridType());
+    if (!isRead) {
+        entry.descriptor.seekToGrid(stream);
+        readGridCompression(stream);
+        grid->readMeta(stream);
+    }
     grid->setName(entry.descriptor.gridName());
     return grid;
 }
