@@ -5,6 +5,7 @@
 #include "foundation/os/file.h"
 #include "foundation/zorutils/frame_file_name.h"
 #include "standin/preview/looks.h"
+#include "standin/preview/vdb_contents.h"
 #include "standin/simulator/render.h"
 
 #include <stdexcept>
@@ -20,14 +21,29 @@ struct Survey {
     Box bounds;
     Vec3i resolution;
     ChannelRange smoke, temperature;
+    /// The channel of a level set that the mapping reads.
+    std::optional<int> levelSet;
 };
 
 float highest(const ChannelRange& values) {
     return values.lower + values.range;
 }
 
-std::string whyUnreadable(const std::string& file, ReadResult result) {
+bool isVdb(const std::string& file) {
+    return getFileExtension(file.c_str()) == "vdb";
+}
+
+/// The mapping that the simulator reads its grids with: the user's, or else the customary one.
+std::vector<MappedGrid> mappingOf(const Options& options) {
+    const auto given = options.parameters.find("usrchmap");
+    return mappedGrids(given == options.parameters.end() ? customaryGridNames
+                                                         : std::get<std::string>(given->second));
+}
+
+std::string whyUnreadable(const std::string& file, ReadResult result, const Options& options) {
     if (!os::pathExists(file.c_str())) return "there is no such file";
+    // The import library answers alike for a damaged file and for one without any of the mapped grids.
+    if (result == ReadResult::broken && isVdb(file)) return explainUnreadableVdb(file, mappingOf(options));
     switch (result) {
     case ReadResult::libraryMissing: return "the import library for this kind of file is not available";
     case ReadResult::noFooter: return "the file is incomplete, or in an unsupported format";
@@ -53,13 +69,17 @@ Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) 
     const ZorvaneFrameData* frame = simulator.currentFrame();
     if (!frame)
         throw std::runtime_error("cannot read " + file + ": " +
-                                 whyUnreadable(file, simulator.frameLoader.lastErrorCode));
+                                 whyUnreadable(file, simulator.frameLoader.lastErrorCode, options));
     if (frame->resolution.cellCount() == 0) throw std::runtime_error(file + " holds no grid");
     return {render.bounds(), frame->resolution, simulator.channelRanges[RampSource::opacity],
-            simulator.channelRanges[RampSource::emission]};
+            simulator.channelRanges[RampSource::emission],
+            isVdb(file) ? findMappedLevelSet(file, mappingOf(options)) : std::nullopt};
 }
 
 void chooseLook(StagedSimulator& simulator, const Survey& found) {
+    // A level set holds distances to its surface, positive outside: as smoke it would fill its whole box.
+    if (found.levelSet) return lookLikeSurface(simulator, *found.levelSet);
+
     const bool hasSmoke = highest(found.smoke) > 0.0f;
     // The densest smoke and the hottest fire would be this deep across the whole grid. Most of a plume is far
     // thinner than its source, but a single cell should still let some light in.
@@ -104,7 +124,7 @@ void lightAndFrame(Renderer& renderer, const Box& bounds) {
 
 void buildCacheScene(Stage& stage, const Options& options) {
     StagedSimulator& simulator = stage.addSimulator(options.cache);
-    if (getFileExtension(options.cache.c_str()) == "vdb") {
+    if (isVdb(options.cache)) {
         stage.library.zorRuxoInitCacheIO(CacheIO::openVdbLibrary, nullptr, nullptr);
         simulator.set({{"usrchmap", customaryGridNames}});
         // By custom these files have y upwards. "ifyz" would turn them the other way, onto their heads.

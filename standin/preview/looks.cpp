@@ -1,6 +1,7 @@
 #include "standin/preview/looks.h"
 
 #include "grid/grid_channels.h"
+#include "platform/simulator/render_mode.h"
 #include "volume/shader_params.h"
 
 namespace standin {
@@ -51,6 +52,13 @@ void lookLikeFire(Simulator& simulator, float extinction) {
         return Color(std::pow(heat, 1.7f), 0.42f * std::pow(heat, 3.0f), 0.09f * std::pow(heat, 5.0f)) *
                extinction;
     };
+}
+
+void lookLikeSurface(Simulator& simulator, int channel) {
+    simulator.set({{"rendMode", numberOf(RenderMode::isosurface)},
+                   {"sarg", static_cast<double>(channel)},
+                   {"surflevel", 0.0},
+                   {"solidbelow", 1.0}});
 }
 
 void aimCamera(Renderer& renderer, const Vector& position, const Vector& target, float fov) {

@@ -20,6 +20,9 @@ void lookLikeSmoke(Simulator& simulator, const Color& color, float extinction);
 /// that of one cell of the hottest fire.
 void lookLikeFire(Simulator& simulator, float extinction);
 
+/// The surface where `channel` passes 0, solid where it is below: the look of a level set.
+void lookLikeSurface(Simulator& simulator, int channel);
+
 /// Keeps the size of the camera's image.
 void aimCamera(Renderer& renderer, const Vector& position, const Vector& target, float fov);
 

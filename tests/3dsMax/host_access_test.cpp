@@ -6,6 +6,7 @@
 #include "standin/host/param_block.h"
 #include "standin/host/scene.h"
 #include "standin/simulator/parameter_logger.h"
+#include "tests/support/comma_locale.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/near.h"
 #include "volume/volume_shader.h"
@@ -86,8 +87,7 @@ TEST_F(HostAccess, ReadsFloatsFromUserProperties) {
         {u"key = é4", true, untouched},
         {u"", false, untouched},
     };
-    for (const char* locale : {"C", "German", "de_DE.UTF-8"}) {
-        if (!std::setlocale(LC_NUMERIC, locale)) continue;
+    const auto readEveryCase = [&] {
         for (const Case& c : cases) {
             SCOPED_TRACE(ZorString(c.text).ptr());
             node.setUserProperties(c.text);
@@ -95,7 +95,10 @@ TEST_F(HostAccess, ReadsFloatsFromUserProperties) {
             EXPECT_EQ(readNodeUserPropFloat(node, u"key", value), c.found);
             EXPECT_EQ(value, c.value);
         }
-    }
+    };
+    readEveryCase();
+    // The reading does not depend on how the process writes its numbers.
+    if (test::useDecimalComma()) readEveryCase();
     std::setlocale(LC_NUMERIC, "C");
 
     float value;

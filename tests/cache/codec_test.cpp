@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 using standin::BitWriter;
 using standin::BlockCoding;
 using standin::Bytes;
@@ -136,6 +138,36 @@ TEST(Codec, SumsABoxAlongEachAxis) {
     for (int i = 0; i < 24; ++i) {
         EXPECT_EQ(values[i], 10.0f + 0.5f * static_cast<float>((i % 4 + 1) * (i / 4 % 3 + 1) * (i / 12 + 1)));
     }
+}
+
+TEST(Codec, TurnsIntegersIntoFloatsWithTheScalesReciprocal) {
+    // Quantised as a writer does it: 12 bits over the range, differenced once, less their least.
+    constexpr float low = -1.7f, high = 3.1f;
+    const float scale = std::ldexp(1.0f, 12) / (high - low);
+    test::Random random;
+    std::vector<int32_t> integers, symbols;
+    for (int i = 0; i < 500; ++i)
+        integers.push_back(static_cast<int32_t>(std::roundf((random.uniform(low, high) - low) * scale)));
+    std::adjacent_difference(integers.begin(), integers.end(), std::back_inserter(symbols));
+    const int32_t base = std::ranges::min(symbols);
+    for (int32_t& symbol : symbols) symbol -= base;
+    const Bytes stream = ByteWriter()
+                             .put(singleZone, quantisedMode, static_cast<int32_t>(integers.size()), scale,
+                                  low, base, uint8_t{1})
+                             .putAll(symbolsOf(symbols))
+                             .bytes;
+
+    // A reader multiplies by the reciprocal, taken once in single precision; a division differs in the
+    // last bit for some of these integers.
+    const float step = 1.0f / scale;
+    Floats expected;
+    int differFromDivision = 0;
+    for (const int32_t integer : integers) {
+        expected.push_back(static_cast<float>(integer) * step + low);
+        differFromDivision += expected.back() != static_cast<float>(integer) / scale + low;
+    }
+    ASSERT_GT(differFromDivision, 10);
+    EXPECT_EQ(decode(stream, expected.size()).values, expected);
 }
 
 TEST(Codec, UndoesTheEncoderForEveryOrderFormAndZoneLayout) {

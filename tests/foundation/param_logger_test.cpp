@@ -1,5 +1,6 @@
 #include "foundation/zorutils/numeric_locale.h"
 #include "foundation/zorutils/param_logger.h"
+#include "tests/support/comma_locale.h"
 #include "tests/support/heap_faults.h"
 #include "tests/support/log_capture.h"
 
@@ -87,8 +88,7 @@ TEST_F(ParamLogger, LeaksNothingWhenMemoryRunsOut) {
 }
 
 TEST(NumericLocale, WritesAPointInsideAndRestoresTheComma) {
-    if (!std::setlocale(LC_NUMERIC, "German") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "No locale with a decimal comma is installed.";
+    ASSERT_TRUE(test::useDecimalComma());
     {
         const CNumericLocale guard;
         EXPECT_EQ(ZorString::format("%.1f", 1.5), "1.5");

@@ -18,6 +18,13 @@ std::string writeCone(const char* gridName) {
     return path;
 }
 
+/// A level set of radius 1, 40 voxels across.
+std::string writeSphere() {
+    const std::string path = scratchPath("sphere.vdb");
+    writeLevelSetSphere(path, "ls_sphere", 1.0f, 0.05f);
+    return path;
+}
+
 int coverageOfRow(const Picture& picture, int y) {
     int sum = 0;
     for (int x = 0; x < picture.width; ++x) sum += picture.at(x, y)[3];
@@ -41,9 +48,56 @@ TEST(VdbPreview, SaysWhyAFileCannotBeRead) {
     writeFile(scratchPath("empty.vdb"), "");
     writeFile(scratchPath("cut.vdb"), whole.substr(0, whole.size() / 2));
     expectPreviewRefuses(inQuotes(scratchPath("absent.vdb")), "there is no such file");
-    expectPreviewRefuses(inQuotes(scratchPath("empty.vdb")), "the file is damaged");
-    expectPreviewRefuses(inQuotes(scratchPath("cut.vdb")), "the file is damaged");
-    expectPreviewRefuses(inQuotes(writeCone("soot")), "none of the mapped grids");
+    expectPreviewRefuses(inQuotes(scratchPath("empty.vdb")), ": the file is damaged\n");
+    expectPreviewRefuses(inQuotes(scratchPath("cut.vdb")), ": the file is damaged\n");
+    expectPreviewRefuses(inQuotes(writeCone("soot")),
+                         ": it has none of the mapped grids; it holds \"soot\" (fog volume of float); "
+                         "--mapping \"2,soot;\" would read \"soot\"\n");
+
+    const std::string sphere = writeSphere();
+    const std::string levelSetAdvice = "(level set of float); --mapping \"2,ls_sphere;\" would read";
+    expectPreviewRefuses(inQuotes(sphere), levelSetAdvice.c_str());
+    // The list of grids stays whole, but the voxels are damaged.
+    std::string damaged = readFile(sphere);
+    damaged.replace(damaged.size() / 2, 64, 64, '\xff');
+    const std::string damagedSphere = scratchPath("damaged_sphere.vdb");
+    writeFile(damagedSphere, damaged);
+    expectPreviewRefuses(inQuotes(damagedSphere), levelSetAdvice.c_str());
+    expectPreviewRefuses(inQuotes(damagedSphere) + " --mapping \"2,ls_sphere;\"", ": the file is damaged\n");
+}
+
+TEST(VdbPreview, ShowsALevelSetAsTheSolidSurfaceWhereItsDistancesPassZero) {
+    const Outcome seen = runPreview(inQuotes(writeSphere()) + " --mapping \"2,ls_sphere;\" --size 64x48");
+    ASSERT_TRUE(seen.succeeded) << seen.errors;
+
+    // The camera aims at the sphere's centre, so that its outline is a circle there. Fog in the sphere's
+    // box would fill a cube's outline, and be thin at its edges.
+    const Picture& picture = seen.picture;
+    double area = 0, sumX = 0, sumY = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const double coverage = picture.at(x, y)[3] / 255.0;
+            area += coverage;
+            sumX += coverage * (x + 0.5);
+            sumY += coverage * (y + 0.5);
+        }
+    }
+    ASSERT_GT(area, 100);
+    EXPECT_NEAR(sumX / area, picture.width / 2.0, 0.5);
+    EXPECT_NEAR(sumY / area, picture.height / 2.0, 0.5);
+    const double radius = std::sqrt(area / std::numbers::pi);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const double away = std::hypot(x + 0.5 - sumX / area, y + 0.5 - sumY / area);
+            // Pixels that the outline crosses are left out.
+            if (std::abs(away - radius) > 1.5) {
+                EXPECT_EQ(picture.at(x, y)[3], away < radius ? 255 : 0) << x << ", " << y;
+            }
+        }
+    }
+    // The lit side is bright.
+    EXPECT_TRUE(
+        std::ranges::any_of(picture.pixels, [](const Picture::Rgba& pixel) { return pixel[0] > 100; }));
 }
 
 } // namespace

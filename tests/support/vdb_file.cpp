@@ -5,6 +5,7 @@
 
 #include <openvdb/io/Stream.h>
 #include <openvdb/openvdb.h>
+#include <openvdb/tools/LevelSetSphere.h>
 
 #include <fstream>
 
@@ -87,6 +88,16 @@ void VdbFile::write(const std::string& path) const {
         if (!isStreamed) return openvdb::io::File(path).write(makeGrids(grids), numbers);
         std::ofstream out(path, std::ios::binary);
         openvdb::io::Stream(out).write(makeGrids(grids), numbers);
+    });
+}
+
+void writeLevelSetSphere(const std::string& path, const std::string& gridName, float radius,
+                         float voxelSize) {
+    standin::vdb::serially([&] {
+        openvdb::initialize();
+        const auto sphere = openvdb::tools::createLevelSetSphere<openvdb::FloatGrid>(radius, {}, voxelSize);
+        sphere->setName(gridName);
+        openvdb::io::File(path).write({sphere});
     });
 }
 

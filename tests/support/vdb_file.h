@@ -60,4 +60,8 @@ struct VdbFile {
     void write(const std::string& path) const;
 };
 
+/// A level set of a sphere, as OpenVDB makes one, alone in a file: distances in world units, negative
+/// inside, in a band three voxels wide on either side of the surface.
+void writeLevelSetSphere(const std::string& path, const std::string& gridName, float radius, float voxelSize);
+
 } // namespace test

@@ -113,6 +113,34 @@ TEST(Bezier, MovesPointsWithinTheirNeighbours) {
     EXPECT_FALSE(curve.isSmooth(4));
 }
 
+TEST(Bezier, CallsAKnotSmoothWhileItsHandlesBendByLessThanOneIn10000) {
+    // Handles q (in) and p (out) about a knot at the origin. The bend, as |p x q| / -(p . q), is the tangent
+    // of the angle between p and -q; it does not depend on the handles' lengths.
+    const struct {
+        Vec2f in, out;
+        bool isSmooth;
+    } cases[] = {
+        {{-3, 0}, {2, 0}, true},
+        {{-3, 2.9e-4f}, {2, 0}, true},
+        {{-3, 3.1e-4f}, {2, 0}, false},
+        {{-3, -2.9e-4f}, {2, 0}, true},
+        {{-3, -3.1e-4f}, {2, 0}, false},
+        {{-100, 0.0097f}, {200, 0}, true},
+        {{-100, 0.0103f}, {200, 0}, false},
+        {{-0.01f, 0.97e-6f}, {0.02f, 0}, true},
+        {{-0.01f, 1.03e-6f}, {0.02f, 0}, false},
+        {{1e-3f, -3}, {-2e-3f, 5}, true},
+        {{3, 0}, {2, 0}, false},
+        {{0, 3}, {2, 0}, false},
+    };
+    for (const auto& [in, out, isSmooth] : cases) {
+        Bezier curve = makeBezier({in, {0, 0}, out});
+        curve.setSmooth(1, !isSmooth);
+        curve.updateSmoothFlags();
+        EXPECT_EQ(curve.isSmooth(1), isSmooth) << in.x << ", " << in.y << " and " << out.x << ", " << out.y;
+    }
+}
+
 TEST(Bezier, StaysAFunctionOfXThroughRandomEdits) {
     test::Random random;
     Bezier curve = makeBezier({});

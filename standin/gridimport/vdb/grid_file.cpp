@@ -48,6 +48,26 @@ openvdb::GridBase::ConstPtr GridFile::findGrid(std::string_view name) {
     return nullptr;
 }
 
+std::vector<openvdb::GridBase::ConstPtr> GridFile::describeGrids() {
+    std::vector<openvdb::GridBase::ConstPtr> grids;
+    for (const Entry& entry : entries) grids.push_back(describe(entry));
+    return grids;
+}
+
+openvdb::GridBase::ConstPtr GridFile::describe(const Entry& entry) {
+    // A streamed file has had all of its grids read while it was listed.
+    const bool isRead = entry.isRead || !inputHasGridOffsets();
+    const openvdb::GridBase::Ptr grid =
+        isRead ? entry.grid : openvdb::GridBase::createGrid(entry.descriptor.gridType());
+    if (!isRead) {
+        entry.descriptor.seekToGrid(stream);
+        readGridCompression(stream);
+        grid->readMeta(stream);
+    }
+    grid->setName(entry.descriptor.gridName());
+    return grid;
+}
+
 std::optional<double> GridFile::findNumber(const char* key) const {
     double number = NAN;
     if (const auto stored = metadata.getMetadata<openvdb::DoubleMetadata>(key)) number = stored->value();

@@ -18,6 +18,10 @@ public:
     /// The first grid of that name, or null.
     openvdb::GridBase::ConstPtr findGrid(std::string_view name);
 
+    /// Every grid that the file lists, in its order, with its name and metadata (such as its class) but
+    /// without its voxels, unless they have been read already.
+    std::vector<openvdb::GridBase::ConstPtr> describeGrids();
+
     /// The finite float or double that the file's metadata has under `key`.
     std::optional<double> findNumber(const char* key) const;
 
@@ -30,6 +34,7 @@ private:
 
     void listNextGrid(int64_t fileSize);
     void read(Entry& entry);
+    openvdb::GridBase::ConstPtr describe(const Entry& entry);
 
     std::istream& stream;
     /// The stream points at this member.

@@ -1,0 +1,85 @@
+#include "cache/io/grid_mappings.h"
+#include "standin/preview/vdb_contents.h"
+
+#include <algorithm>
+#include <ranges>
+
+namespace standin {
+namespace {
+
+std::string inQuotes(const std::string& text) {
+    return '"' + text + '"';
+}
+
+/// The grids in a line, such as `"ls" (level set of float), "v" (fog volume of vec3s)`.
+std::string listOf(const std::vector<VdbGridSummary>& grids) {
+    std::string list;
+    for (const VdbGridSummary& grid : grids) {
+        if (!list.empty()) list += ", ";
+        list += inQuotes(grid.name) + " (" + grid.gridClass + " of " + grid.valueType + ")";
+    }
+    return list;
+}
+
+/// A mapping that reads `grid`: a vector into the velocity, anything else into the smoke.
+std::string mappingFor(const VdbGridSummary& grid) {
+    using namespace GridChannels;
+    std::string mapping;
+    for (int channel = 0; channel < grid.components; ++channel)
+        mapping +=
+            std::to_string((grid.components == 1 ? ChSmoke : ChVelX) + channel) + ',' + grid.name + ';';
+    return mapping;
+}
+
+/// Whether a mapping text can name the grid: its separators cannot stand in a name.
+bool canBeMapped(const VdbGridSummary& grid) {
+    return grid.components > 0 && !grid.name.empty() && grid.name.find_first_of(",;\"") == grid.name.npos;
+}
+
+std::string adviceOn(const std::vector<VdbGridSummary>& grids, bool namesAMappedGrid) {
+    if (grids.empty()) return "the file holds no grid";
+    std::string advice = namesAMappedGrid ? "the mapped grids cannot be read as they are mapped"
+                                          : "it has none of the mapped grids";
+    advice += "; it holds " + listOf(grids);
+    const auto mappable = std::ranges::find_if(grids, canBeMapped);
+    if (mappable != grids.end())
+        advice +=
+            "; --mapping " + inQuotes(mappingFor(*mappable)) + " would read " + inQuotes(mappable->name);
+    return advice;
+}
+
+} // namespace
+
+std::vector<MappedGrid> mappedGrids(const std::string& mapping) {
+    CacheIO::GridMappings parsed;
+    if (!CacheIO::parseMappings(mapping.c_str(), parsed)) throw std::bad_alloc();
+    std::vector<MappedGrid> grids;
+    for (const CacheIO::GridMapping& pair : parsed) grids.push_back({pair.channel, pair.name.ptr()});
+    return grids;
+}
+
+std::string explainUnreadableVdb(const std::string& path, std::span<const MappedGrid> mapping) {
+    const auto names = mapping | std::views::transform(&MappedGrid::name);
+    const std::vector<std::string> mappedNames(names.begin(), names.end());
+    // Only the mapped grids' voxels were read, so only they can show damage beyond the list of grids.
+    const std::optional<std::vector<VdbGridSummary>> grids = describeVdbGrids(path, mappedNames);
+    if (!grids) return "the file is damaged";
+    const bool namesAMappedGrid = std::ranges::any_of(*grids, [&](const VdbGridSummary& grid) {
+        return std::ranges::find(mappedNames, grid.name) != mappedNames.end();
+    });
+    return adviceOn(*grids, namesAMappedGrid);
+}
+
+std::optional<int> findMappedLevelSet(const std::string& path, std::span<const MappedGrid> mapping) {
+    const std::optional<std::vector<VdbGridSummary>> grids = describeVdbGrids(path, {});
+    if (!grids) return std::nullopt;
+    for (const MappedGrid& mapped : mapping) {
+        const auto grid = std::ranges::find(*grids, mapped.name, &VdbGridSummary::name);
+        const bool isChannel = mapped.channel >= 0 && mapped.channel < GridChannels::slotCount;
+        if (isChannel && grid != grids->end() && grid->isLevelSet() && grid->components == 1)
+            return mapped.channel;
+    }
+    return std::nullopt;
+}
+
+} // namespace standin
