@@ -58,11 +58,12 @@ void zorRuxoInitRuxoSpecificGlobals() {
 }
 
 void zorRuxoReleaseRuxoSpecificGlobals() {
+    // The thread manager's holds count the set-ups: until the last is released, all that they started stays.
+    ZorParallel::releaseThreadManager();
+    if (ZorParallel::getThreadManager()) return;
     deleteRenderProgressHelper();
     MeshTreeMax::stopWatchingNodes();
-    ZorParallel::releaseThreadManager();
-    if (!ZorParallel::getThreadManager())
-        RuxUtils::deleteWinThreadManager(std::exchange(threadManager, nullptr));
+    RuxUtils::deleteWinThreadManager(std::exchange(threadManager, nullptr));
 }
 
 int zorRuxoInitCacheIO(int flags, const char* folders, const char* suffix) {

@@ -2,6 +2,7 @@
 
 #include "cache/frame/frame_data.h"
 #include "cache/frame/registry.h"
+#include "foundation/ruxutils/heap_watch.h"
 #include "foundation/zorutils/enum_files.h"
 
 #include <utility>
@@ -76,6 +77,7 @@ ReadResult CacheFrameLoader::loadOrShareFrame(ZorvaneFrameData*& slot, int frame
 
 /// Replaces `resultFrame`, which came from a file, by a private reading of that file, or by null.
 ReadResult CacheFrameLoader::reloadResultPrivately() {
+    const RuxUtils::HeapWatch heap;
     const ZorvaneFrameData& held = *resultFrame;
     const FrameRequest request{.mappingText = held.mappingText.ptr(),
                                .headerOnly = held.flags.has(FrameFlag::headerOnly)};
@@ -84,6 +86,8 @@ ReadResult CacheFrameLoader::reloadResultPrivately() {
     releaseResult();
     resultFrame = sourceFrame = own;
     if (!own) lastErrorCode = result;
+    // As with a request, a shortage is told of, and what it may have spoilt is read anew next time.
+    if (heap.ranShort()) noteShortage({.cacheTime = currentTime, .path = path.ptr()});
     return result;
 }
 

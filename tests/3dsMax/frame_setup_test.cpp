@@ -135,4 +135,25 @@ TEST_F(FrameSetup, SimulatorsThatShareAFileKeepTheirOwnAxisOrder) {
     EXPECT_EQ(turned.frameChanges, 2);
 }
 
+TEST_F(FrameSetup, AFrameLostToAShortageIsAFailedLoad) {
+    writeCache(smokeCube());
+    ASSERT_EQ(setUpAt(0), FrameLoadCode::loaded);
+    test::failEachAllocation([&](const test::HeapFault&) {
+        standin::Simulator turned;
+        turned.cachePath = simulator.cachePath;
+        turned.set({{"ifyz", 1.0}});
+        const size_t logBefore = log.text().size();
+        const FrameLoadCode code = setupFrame(turned, 0, LoaderMode::render).code;
+        if (const ZorvaneFrameData* frame = turned.currentFrame()) {
+            EXPECT_EQ(code, FrameLoadCode::loaded);
+            EXPECT_TRUE(frame->axesSwapped);
+        } else {
+            EXPECT_EQ(code, FrameLoadCode::nothingLoaded);
+            EXPECT_NE(log.text().find("memory", logBefore), std::string::npos) << "nobody was told";
+        }
+        EXPECT_FALSE(simulator.currentFrame()->axesSwapped);
+    });
+    EXPECT_GE(timesLogged("TUV cache read failed! Not enough memory!"), 1);
+}
+
 } // namespace

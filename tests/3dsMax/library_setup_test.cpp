@@ -1,6 +1,8 @@
+#include "3dsMax/ruxo_render_max/mesh_tree/mesh_tree_max.h"
 #include "3dsMax/ruxo_render_max/render_progress.h"
 #include "foundation/zorutils/parallel.h"
 #include "foundation/zorutils/temp_folder.h"
+#include "standin/host/shapes.h"
 #include "tests/3dsMax/binding_fixture.h"
 #include "tests/support/heap_faults.h"
 #include "tests/support/rendezvous.h"
@@ -13,7 +15,17 @@ using LibrarySetup = test::BindingFixture;
 using standin::renderProgress;
 using ZORUtils::ZorParallel;
 
-TEST_F(LibrarySetup, KeepsItsWorkersUntilTheLastRelease) {
+TEST_F(LibrarySetup, KeepsWhatItStartedUntilTheLastRelease) {
+    TriObject& object = scene.make<TriObject>();
+    standin::makeBox(object.mesh, {Vector(0.0f), Vector(1.0f)});
+    standin::Node& cutter = scene.addNode(u"Cutter", &object);
+    MeshTreeMax& tree = *MeshTreeMax::getOrCreate(&cutter, true);
+    tree.Update(0);
+    const auto seesNodeChange = [&] {
+        broadcastNotification(Notification::nodeChanged, static_cast<ReferenceTarget*>(&cutter));
+        return tree.Update(0);
+    };
+
     RenderProgressHelper* helper = getRuxoProgressHelper();
     zorRuxoInitRuxoSpecificGlobals();
     EXPECT_EQ(getRuxoProgressHelper(), helper);
@@ -21,10 +33,15 @@ TEST_F(LibrarySetup, KeepsItsWorkersUntilTheLastRelease) {
     std::atomic<int> jobs = 0;
     ZORUtils::parallelFor("count", 4, 4, nullptr, [&](ZORUtils::Job&) { ++jobs; });
     EXPECT_EQ(jobs, 4);
+    EXPECT_EQ(getRuxoProgressHelper(), helper);
+    EXPECT_TRUE(seesNodeChange());
+    abortOnce();
+    EXPECT_TRUE(renderProgress().getAbort()) << "the abort did not reach the renderer";
 
     zorRuxoReleaseRuxoSpecificGlobals();
     EXPECT_EQ(ZorParallel::getThreadManager(), nullptr);
     EXPECT_EQ(getRuxoProgressHelper(), nullptr);
+    EXPECT_FALSE(seesNodeChange());
     zorRuxoInitRuxoSpecificGlobals();
     EXPECT_NE(ZorParallel::getThreadManager(), nullptr);
 }

@@ -92,15 +92,24 @@ void warnOfChoppyPlayback(SimulatorRecord& simulator, const FrameLoadResult& res
 }
 
 /// Turns the frame to the axis order that "ifyz" asks for. Other simulators may hold the same file's frame
-/// and want the other order, so only a frame of this loader's own is turned.
-void matchAxisOrder(SimulatorRecord& simulator) {
+/// and want the other order, so only a frame of this loader's own is turned. False when the file had to be
+/// read again for a copy of its own and that failed: the frame is then dropped, and the loader's
+/// `lastErrorCode` says why.
+bool matchAxisOrder(SimulatorRecord& simulator) {
     const bool swapped = simulator.isOn("ifyz");
     const auto differs = [&] {
         return simulator.currentFrame() && simulator.currentFrame()->axesSwapped != swapped;
     };
-    if (differs() && simulator.frameLoader.makeResultPrivate() && differs()) {
+    if (!differs()) return true;
+    if (!simulator.frameLoader.makeResultPrivate()) return false;
+    if (differs())
         simulator.currentFrame()->swapYZAxes(swapped ? ZorvaneFrameData::zRow : ZorvaneFrameData::yRow);
-    }
+    return true;
+}
+
+/// What the loader answers when the read of a frame fails for `failure`.
+FrameLoadCode failedReadCode(ReadResult failure) {
+    return failure == ReadResult::noFooter ? FrameLoadCode::damagedFile : FrameLoadCode::nothingLoaded;
 }
 
 void reportDamagedFile(SimulatorRecord& simulator) {
@@ -166,7 +175,8 @@ FrameLoadResult setupFrame(SimulatorRecord& simulator, Ticks time, LoaderMode mo
 
     if (mode != LoaderMode::preview) warnOfChoppyPlayback(simulator, result);
     if (resmoothed || result.code != FrameLoadCode::unchanged) {
-        matchAxisOrder(simulator);
+        // A frame that could not be turned is gone, and is reported as a read that failed.
+        if (!matchAxisOrder(simulator)) result = {failedReadCode(simulator.frameLoader.lastErrorCode)};
         simulator.frameLoaded();
     }
     if (result.code == FrameLoadCode::unchanged) return result;

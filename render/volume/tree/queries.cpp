@@ -4,11 +4,11 @@
 #include "render/volume/tree/quicksort.h"
 #include "render/volume/tree/traversal.h"
 
+#include <optional>
+
 namespace {
 
-using Entries = std::span<VolumeShaderBBoxIntersectEntry>;
-
-void sortEntriesByNear(Entries entries) {
+void sortEntriesByNear(std::span<VolumeShaderBBoxIntersectEntry> entries) {
     quicksortBy(entries, [](const VolumeOnRay& entry) { return entry.ray.tMin; });
 }
 
@@ -48,20 +48,42 @@ bool searchByWindows(QNDTree& tree, QNDTree::Query& query) {
     return true;
 }
 
-/// `search` fills the query's collector, and returns false when memory ran out.
-Entries collect(QNDTree& tree, QNDTree::Query query, float tMin, float tMax,
-                bool (*search)(QNDTree&, QNDTree::Query&)) {
-    if (!ensureBuilt(tree) || (tree.failed && !tree.preallocate)) return {};
-    if (!ensureThreadBuffers(tree, query.thread)) {
-        tree.failed = true;
-        return {};
+/// The thread's entry buffer and visited bits in the tree, or else the finder's own. Empty when memory is
+/// short; buffers that the tree could not make fail the tree.
+std::optional<QNDTree::Collector> collectorFor(QNDTree& tree, QNDVolumeFinder::OwnBuffers& own,
+                                               int32_t thread, float tMin, float tMax) {
+    if (thread < tree.results.count()) {
+        if (!ensureThreadBuffers(tree, thread)) {
+            tree.failed = true;
+            return std::nullopt;
+        }
+        return std::optional<QNDTree::Collector>(std::in_place, tree.results[thread],
+                                                 tree.visitedBits[thread].data(), tMin, tMax);
     }
+    if (!own.results.setExactSize(tree.resultCapacity) || !own.visitedBits.setExactSize(tree.visitedWords))
+        return std::nullopt;
+    return std::optional<QNDTree::Collector>(std::in_place, own.results, own.visitedBits.data(), tMin, tMax);
+}
 
-    QNDTree::Collector collector(tree.results[query.thread], tree.visitedBits[query.thread].data(), tMin,
-                                 tMax);
-    query.collector = &collector;
-    const Entries found = search(tree, query) ? collector.entries() : Entries();
-    collector.rollBack(0);
+/// False when the query's thread has no stack in the tree and memory for one of the finder's own is short.
+bool lendStack(QNDTree& tree, QNDVolumeFinder::OwnBuffers& own, QNDTree::Query& query) {
+    if (query.thread < tree.threadStackCount || tree.root.isEmpty()) return true;
+    if (!own.stack.setExactSize(static_cast<int>(stackLength(tree)))) return false;
+    query.ownStack = own.stack.data();
+    return true;
+}
+
+} // namespace
+
+QNDVolumeFinder::Entries QNDVolumeFinder::collect(QNDTree::Query query, float tMin, float tMax,
+                                                  Search search) {
+    if (!ensureBuilt(tree) || (tree.failed && !tree.preallocate)) return {};
+    std::optional<QNDTree::Collector> collector = collectorFor(tree, own, query.thread, tMin, tMax);
+    if (!collector || !lendStack(tree, own, query)) return {};
+
+    query.collector = &*collector;
+    const Entries found = search(tree, query) ? collector->entries() : Entries();
+    collector->rollBack(0);
 
     const auto limit = static_cast<size_t>(tree.resultLimit);
     if (found.size() <= limit) return found;
@@ -69,22 +91,21 @@ Entries collect(QNDTree& tree, QNDTree::Query query, float tMin, float tMax,
     return found.first(limit);
 }
 
-} // namespace
-
 std::span<const VolumeOnRay> QNDVolumeFinder::findVolumesOnRay(const Vector& origin, const Vector& direction,
                                                                float tMin, float tMax, int threadIndex) {
-    return collect(tree, {origin, direction, threadIndex}, tMin, tMax, searchWholeRay);
+    return collect({origin, direction, threadIndex}, tMin, tMax, searchWholeRay);
 }
 
 std::span<const VolumeOnRay> QNDVolumeFinder::findVolumesOnRayLarge(const Vector& origin,
                                                                     const Vector& direction, float tMin,
                                                                     float tMax, int threadIndex) {
-    return collect(tree, {origin, direction, threadIndex}, tMin, tMax, searchByWindows);
+    return collect({origin, direction, threadIndex}, tMin, tMax, searchByWindows);
 }
 
 bool QNDVolumeFinder::queryRay(const Vector& origin, const Vector& direction, float tMin, float tMax,
                                int threadIndex) {
     QNDTree::Query query(origin, direction, threadIndex);
     query.anyHit = true;
-    return ensureBuilt(tree) && runQuery(tree, query, tMin, tMax) == QueryResult::hit;
+    return ensureBuilt(tree) && lendStack(tree, own, query) &&
+           runQuery(tree, query, tMin, tMax) == QueryResult::hit;
 }

@@ -99,13 +99,12 @@ private:
     bool hit = false;
 };
 
-/// Null when memory is short, or the tree was not set up for this thread.
-StackEntry* stackOf(QNDTree& tree, int32_t thread) {
-    if (thread >= tree.threadStackCount) return nullptr;
-    // Far more than one entry a level, which also keeps the threads' stacks on separate cache lines.
-    constexpr size_t entriesPerLevel = 17;
-    StackEntry*& stack = tree.threadStacks[thread];
-    if (!stack) stack = RuxUtils::allocBuffer<StackEntry>(static_cast<size_t>(tree.depth) * entriesPerLevel);
+/// Null when memory is short.
+StackEntry* stackOf(QNDTree& tree, const QNDTree::Query& query) {
+    if (query.thread >= tree.threadStackCount) return query.ownStack;
+    StackEntry*& stack = tree.threadStacks[query.thread];
+    if (!stack) stack = RuxUtils::allocBuffer<StackEntry>(stackLength(tree));
+    if (!stack) tree.failed = true;
     return stack;
 }
 
@@ -120,6 +119,12 @@ void holdOwnerOfHit(PrimitiveOwnerManager& manager, QNDTree::Query& query, bool 
 
 } // namespace
 
+size_t stackLength(const QNDTree& tree) {
+    // Far more than one entry a level, which also keeps the threads' stacks on separate cache lines.
+    constexpr size_t entriesPerLevel = 17;
+    return static_cast<size_t>(tree.depth) * entriesPerLevel;
+}
+
 QueryResult runQuery(QNDTree& tree, QNDTree::Query& query, float tMin, float tMax) {
     if (tree.root.isEmpty()) return QueryResult::miss;
     query.mint = tMin;
@@ -127,11 +132,8 @@ QueryResult runQuery(QNDTree& tree, QNDTree::Query& query, float tMin, float tMa
 
     bool hit = false;
     if (query.passageThrough(tree.builtBounds).exists()) {
-        StackEntry* stack = stackOf(tree, query.thread);
-        if (!stack) {
-            tree.failed = true;
-            return QueryResult::outOfMemory;
-        }
+        StackEntry* stack = stackOf(tree, query);
+        if (!stack) return QueryResult::outOfMemory;
         hit = Traversal(tree, query, stack).traverse();
     }
     if (tree.ownerManager) holdOwnerOfHit(*tree.ownerManager, query, hit);

@@ -66,10 +66,16 @@ struct QNDTree::Query : RuxUtils::RSRay {
     bool anyHit = false;
     /// The owner of the last hit, while it has to stay loaded.
     PrimitiveOwner* heldOwner = nullptr;
+    /// For a thread that the tree has no stack for: one of `stackLength` entries, or null.
+    StackEntry* ownStack = nullptr;
 };
 
 enum class QueryResult { miss, hit, outOfMemory };
 
+/// The entries of a traversal stack of the tree as it is built.
+size_t stackLength(const QNDTree& tree);
+
 /// Tests the primitives of a built tree that lie along the query between `tMin` and `tMax`, nearer ones
-/// first.
+/// first. A thread below the tree's `threadStackCount` uses its stack in the tree, whose allocation failing
+/// fails the tree; any other uses the query's `ownStack`.
 QueryResult runQuery(QNDTree& tree, QNDTree::Query& query, float tMin, float tMax);

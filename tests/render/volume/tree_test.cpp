@@ -7,6 +7,7 @@
 #include "tests/support/random.h"
 #include "tests/support/volume_crowd.h"
 
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -171,6 +172,46 @@ TEST(VolumeTree, RacingFirstQueriesBuildOnce) {
     threads.clear();
     EXPECT_EQ(crowd.tree.buildCount, 500);
     EXPECT_EQ(test::countAllocations([&] { expectQueriesMatchScan(crowd, 7, 20); }), 0);
+}
+
+TEST(VolumeTree, ThreadsBeyondItsCountAreAnsweredAndSpoilNothing) {
+    for (const bool preallocate : {false, true}) {
+        SCOPED_TRACE(preallocate ? "preallocated" : "buffers at first query");
+        VolumeCrowd crowd;
+        crowd.tree.threadCount = 2;
+        crowd.tree.preallocate = preallocate;
+        populate(crowd, 300, Layout::scattered);
+        std::vector<std::jthread> threads;
+        for (const int thread : {0, 1, 2, 9})
+            threads.emplace_back([&crowd, thread] { expectQueriesMatchScan(crowd, thread, 20); });
+        threads.clear();
+        EXPECT_FALSE(crowd.tree.failed);
+        EXPECT_EQ(test::countAllocations([&] { expectQueriesMatchScan(crowd, 1, 5); }), 0);
+    }
+
+    VolumeCrowd crowd;
+    lineUp(crowd, 12);
+    ASSERT_TRUE(ensureBuilt(crowd.tree));
+    constexpr int beyond = 3;
+    const std::function<bool(QNDVolumeFinder&)> answersRight[] = {
+        [](QNDVolumeFinder& finder) {
+            return finder.findVolumesOnRay({-1, 0.5f, 0.5f}, alongX, 0, 99, beyond).size() == 12;
+        },
+        [](QNDVolumeFinder& finder) {
+            return finder.findVolumesOnRayLarge({-1, 0.5f, 0.5f}, alongX, 0, 99, beyond).size() == 12;
+        },
+        [](QNDVolumeFinder& finder) {
+            return finder.queryRay({-1, 0.5f, 0.5f}, alongX, 0, 99, beyond);
+        },
+    };
+    for (const auto& query : answersRight) {
+        test::failEachAllocation([&](const test::HeapFault& fault) {
+            QNDVolumeFinder finder(crowd.tree);
+            const bool answered = query(finder);
+            EXPECT_NE(answered, fault.struck());
+            EXPECT_FALSE(crowd.tree.failed) << "a shortage of one thread's own buffers failed the tree";
+        });
+    }
 }
 
 TEST(VolumeTree, OwnersAreLoadedAroundTestsAndHeldAfterHits) {
