@@ -117,10 +117,10 @@ void expectOracleLight(const LightMedium& medium, const Variant& variant, const 
     });
 }
 
-/// The propagation walked as its definition reads, with full-size work, reach and length arrays in absolute
-/// coordinates: a line marcher, an edge spreader and a quadrant spreader that call one another and themselves
-/// for the next line. Sums of four are added in the order in which the propagator adds them, so that both
-/// round alike; the scattering table is the variant's.
+/// The propagation written out plainly, with full-size work, reach and length arrays in absolute coordinates:
+/// a line marcher, an edge spreader and a quadrant spreader that call one another and themselves for the next
+/// line. Sums of four are added in the order in which the propagator adds them, so that both round alike; the
+/// scattering table is the variant's.
 template <typename Variant>
 class LiteralPropagation {
 public:
@@ -457,7 +457,7 @@ TEST_F(LightPropagation, ASourceInOrBesideTheBoxLeavesNothingBehindForTheNext) {
     }
 }
 
-TEST_F(LightPropagation, WalksLinesEdgesAndQuadrantsAsDefinedFromSourcesInAndBesideTheBox) {
+TEST_F(LightPropagation, WalksLinesEdgesAndQuadrantsLikeThePlainRecursiveWalkFromSourcesInAndBesideTheBox) {
     test::Random random;
     for (int round = 0; round < 60 && !HasFailure(); ++round) {
         const LightMedium medium = randomPuffs(random);
@@ -470,11 +470,11 @@ TEST_F(LightPropagation, WalksLinesEdgesAndQuadrantsAsDefinedFromSourcesInAndBes
             source = {randomCell(random, nearLow, nearHigh), toColor(random.point(0.0f, 3.0f))};
 
         const auto check = [&](const auto& variant) {
-            Map walked, defined(static_cast<size_t>(medium.res.cellCount()));
+            Map walked, plain(static_cast<size_t>(medium.res.cellCount()));
             propagate(medium, variant, params, sources, walked);
-            LiteralPropagation literal(medium, variant, params, defined);
+            LiteralPropagation literal(medium, variant, params, plain);
             for (const LightSource& source : sources) literal.propagateCellLight(source);
-            const auto differing = std::ranges::mismatch(walked, defined);
+            const auto differing = std::ranges::mismatch(walked, plain);
             EXPECT_TRUE(differing.in1 == walked.end())
                 << "round " << round << ", cell "
                 << medium.res.cellAt(differing.in1 - walked.begin()).toVector();
