@@ -32,6 +32,8 @@ public:
 
 HostApplicationUI hostUI;
 RuxUtils::ThreadManager* threadManager = nullptr;
+/// Set-ups not yet released. The host sets the library up and releases it from its main thread.
+int liveSetUps = 0;
 
 void setupLogFile() {
     ZorString path;
@@ -51,6 +53,7 @@ void zorRuxoPassGlobals(os::ModuleHandle instance, SharedGlobals* globals, Frame
 }
 
 void zorRuxoInitRuxoSpecificGlobals() {
+    ++liveSetUps;
     if (!threadManager) threadManager = RuxUtils::newWinThreadManager();
     ZorParallel::setThreadManager(threadManager);
     createRenderProgressHelper();
@@ -58,9 +61,10 @@ void zorRuxoInitRuxoSpecificGlobals() {
 }
 
 void zorRuxoReleaseRuxoSpecificGlobals() {
-    // The thread manager's holds count the set-ups: until the last is released, all that they started stays.
+    // Until the last set-up is released, all that they started stays. The set-ups are counted here, since
+    // the thread manager that ZorParallel holds is missing when it could not be made.
     ZorParallel::releaseThreadManager();
-    if (ZorParallel::getThreadManager()) return;
+    if (liveSetUps > 0 && --liveSetUps > 0) return;
     deleteRenderProgressHelper();
     MeshTreeMax::stopWatchingNodes();
     RuxUtils::deleteWinThreadManager(std::exchange(threadManager, nullptr));

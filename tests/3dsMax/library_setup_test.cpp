@@ -68,6 +68,25 @@ TEST_F(LibrarySetup, WorksWhicheverAllocationFails) {
     zorRuxoInitRuxoSpecificGlobals();
 }
 
+TEST_F(LibrarySetup, KeepsWhatItStartedUntilTheLastReleaseAlsoWithoutWorkers) {
+    zorRuxoReleaseRuxoSpecificGlobals();
+    // Both set-ups fail to make the thread manager, but the progress helper is made.
+    for (int setUp = 0; setUp < 2; ++setUp) {
+        const test::HeapFault managerRefused(0);
+        zorRuxoInitRuxoSpecificGlobals();
+    }
+    ASSERT_EQ(ZorParallel::getThreadManager(), nullptr);
+    RenderProgressHelper* helper = getRuxoProgressHelper();
+    ASSERT_NE(helper, nullptr);
+
+    zorRuxoReleaseRuxoSpecificGlobals();
+    EXPECT_EQ(getRuxoProgressHelper(), helper) << "one release ended both set-ups";
+    zorRuxoReleaseRuxoSpecificGlobals();
+    EXPECT_EQ(getRuxoProgressHelper(), nullptr);
+    zorRuxoInitRuxoSpecificGlobals();
+    EXPECT_NE(ZorParallel::getThreadManager(), nullptr);
+}
+
 TEST_F(LibrarySetup, OnlyTheFirstOfManyAbortsIsReported) {
     constexpr int threadCount = 16;
     test::Rendezvous start(threadCount);
