@@ -573,4 +573,56 @@ TEST_P(ThreadedParticles, TheLightCacheChangesLittleOfThePicture) {
     }
 }
 
+/// Drops as spheres that keep their light, in mist of points that are lit ray by ray, over a floor that
+/// bounces light back.
+standin::Image renderSpray(standin::RenderLibrary& library, double road, int threads) {
+    test::Random random;
+    std::vector<Vector> drops = random.points(300, 6.0f, 10.0f), mist = random.points(3000, 5.0f, 11.0f);
+    TuvoFrame frame(Vec3i(16));
+    frame.addSystem("Drops")
+        .setVectors(ParticleChannels::position, drops)
+        .setScalars(ParticleChannels::size, std::vector(drops.size(), 0.25f));
+    frame.addSystem("Mist")
+        .setVectors(ParticleChannels::position, mist)
+        .setScalars(ParticleChannels::size, std::vector(mist.size(), 0.05f));
+
+    standin::Stage stage(library, {.threads = threads});
+    standin::StagedSimulator& simulator = stage.addSimulator(test::writeCache(frame));
+    simulator.node.hidden = true;
+    stage.addParticles(simulator, {"Drops"})
+        .set({{"mode", valueOf(spheres)},
+              {"geommode", road},
+              {"ri", 2.0},
+              {"hlmult", 1.0},
+              {"lightcache", 1.0}});
+    stage.addParticles(simulator, {"Mist"})
+        .set({{"mode", valueOf(points)}, {"geommode", road}, {"ptAlpha", 0.2}, {"ptSize", 2.0}});
+
+    standin::Renderer& renderer = stage.renderer;
+    renderer.world.addPlane({0, 0, 5}, {0, 0, 1}, {.diffuse = Color(0.5f)});
+    renderer.world.lamps = {standin::Lamp::point({2, 2, 16}, Color(200.0f))};
+    renderer.sequence.settings.globalIllumination = true;
+    renderer.camera = standin::cameraLookingAt({-4, 8, 9}, {8, 8, 7}, 0.7f, 24, 24);
+    Render render(stage);
+    EXPECT_TRUE(render.beginFrame());
+    return renderer.render();
+}
+
+/// How many pixels of two pictures of one size differ in anything.
+size_t differingPixels(const standin::Image& a, const standin::Image& b) {
+    size_t count = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) count += a.pixels[i] != b.pixels[i];
+    return count;
+}
+
+TEST(LoadedParticlesThreads, LitDropsInUncachedMistLookTheSameOnAnyNumberOfThreads) {
+    const test::LibraryLog log;
+    standin::RenderLibrary library;
+    for (const double road : {test::asAtmosphere, test::asPrimitive}) {
+        const standin::Image alone = renderSpray(library, road, 1);
+        EXPECT_GT(alone.at(12, 12).color.g, 0.01f) << road;
+        EXPECT_EQ(differingPixels(renderSpray(library, road, 8), alone), 0u) << road;
+    }
+}
+
 } // namespace
