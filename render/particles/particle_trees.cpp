@@ -98,15 +98,13 @@ ParticleSphereTree::HitKind ParticleSphereTree::intersectObject(int sphere, Ray&
     return HitKind::back;
 }
 
-/// Tests a leaf's spheres in turn, once their memory is on its way, and keeps the nearest hit.
+/// Tests a leaf's spheres in turn, and keeps the nearest hit.
 class ParticleSphereTree::LeafTest {
 public:
     LeafTest(const ParticleSphereTree& tree, Ray& ray, float time) : tree(tree), ray(ray), time(time) {}
 
     void operator()(const KDNode& leaf) {
-        const std::span<const int> objects = leaf.objects();
-        for (const int sphere : objects) __builtin_prefetch(&tree.balls[sphere]);
-        for (const int sphere : objects) {
+        for (const int sphere : leaf.objects()) {
             const HitKind kind = tree.intersectObject(sphere, ray, time);
             if (kind == HitKind::none) continue;
             hitSphere = sphere;

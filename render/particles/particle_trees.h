@@ -47,8 +47,7 @@ public:
     Transform getTransform(int sphere) const override;
     /// `time` is the fraction of the shutter interval.
     HitKind intersectObject(int sphere, Ray& ray, float time) const override;
-    /// The general walk with the sphere test inlined, and each leaf's spheres fetched before they are
-    /// tested. With a control it is the general query.
+    /// The general walk with the sphere test inlined. With a control it is the general query.
     int traceRay(Ray& ray, TraverseControl* control = nullptr, float time = 0.0f,
                  HitKind* hitKind = nullptr) const;
     /// Also frees the copy of the spheres that the walk tests.
