@@ -13,9 +13,6 @@ public:
     explicit ParticleTree(const Vector* positions) : positions(positions) {}
 
     Vector getCenter(int particle) const override { return positions[particle]; }
-    float distanceSq(int particle, const Vector& point) const override {
-        return lengthSqr(positions[particle] - point);
-    }
 
 private:
     const Vector* positions;

@@ -1,5 +1,6 @@
 #include "render/particles/particle_trees.h"
 
+#include "foundation/zorutils/kd_tree/ray_walk.h"
 #include "volume/volume_shader.h"
 
 #include <cfloat>
@@ -35,7 +36,18 @@ bool ParticleSphereTree::buildOver(std::span<const SphereRecord> records,
     moving = shader.params.motionBlurOn;
     shutterLength = shader.params.shutterLength;
     shutterCentre = shader.params.shutterCentre;
-    return buildFor(shader, records.size(), moving ? Mode::transformed : Mode::boxes);
+    if (balls.setExactSize(static_cast<int>(records.size()))) {
+        for (size_t sphere = 0; sphere < records.size(); ++sphere)
+            balls[sphere] = {records[sphere].position, records[sphere].radiusSq};
+        if (buildFor(shader, records.size(), moving ? Mode::transformed : Mode::boxes)) return true;
+    }
+    clear();
+    return false;
+}
+
+void ParticleSphereTree::clear() {
+    ZorKDTree::clear();
+    balls.clear();
 }
 
 Box ParticleSphereTree::getBBox(int sphere) const {
@@ -61,7 +73,7 @@ Transform ParticleSphereTree::getTransform(int sphere) const {
 }
 
 ParticleSphereTree::HitKind ParticleSphereTree::intersectObject(int sphere, Ray& ray, float time) const {
-    const SphereRecord& record = spheres[sphere];
+    const Ball& record = balls[sphere];
     Vector origin = ray.origin - record.position;
     if (moving) origin -= velocityOf(sphere) * ((time - 0.5f) * shutterLength + shutterCentre);
 
@@ -84,4 +96,35 @@ ParticleSphereTree::HitKind ParticleSphereTree::intersectObject(int sphere, Ray&
     if (!(exit > ray.tmin && exit < (anyHit ? FLT_MAX : ray.tmax))) return HitKind::none;
     ray.tmax = exit;
     return HitKind::back;
+}
+
+/// Tests a leaf's spheres in turn, and keeps the nearest hit.
+class ParticleSphereTree::LeafTest {
+public:
+    LeafTest(const ParticleSphereTree& tree, Ray& ray, float time) : tree(tree), ray(ray), time(time) {}
+
+    void operator()(const KDNode& leaf) {
+        for (const int sphere : leaf.objects()) {
+            const HitKind kind = tree.intersectObject(sphere, ray, time);
+            if (kind == HitKind::none) continue;
+            hitSphere = sphere;
+            hitKind = kind;
+        }
+    }
+
+    int hitSphere = noObject;
+    HitKind hitKind = HitKind::none;
+
+private:
+    const ParticleSphereTree& tree;
+    Ray& ray;
+    float time;
+};
+
+int ParticleSphereTree::traceRay(Ray& ray, TraverseControl* control, float time, HitKind* hitKind) const {
+    if (control) return ZorKDTree::traceRay(ray, control, time, hitKind);
+    LeafTest test(*this, ray, time);
+    ZORUtils::kd::RayWalk(ray, test).walk(&root());
+    if (hitKind && test.hitSphere != noObject) *hitKind = test.hitKind;
+    return test.hitSphere;
 }

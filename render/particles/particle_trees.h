@@ -47,14 +47,28 @@ public:
     Transform getTransform(int sphere) const override;
     /// `time` is the fraction of the shutter interval.
     HitKind intersectObject(int sphere, Ray& ray, float time) const override;
+    /// The general walk with the sphere test inlined. With a control it is the general query.
+    int traceRay(Ray& ray, TraverseControl* control = nullptr, float time = 0.0f,
+                 HitKind* hitKind = nullptr) const;
+    /// Also frees the copy of the spheres that the walk tests.
+    void clear();
 
     /// A ray that starts inside a sphere reports leaving it, even behind a nearer hit.
     bool anyHit = false;
 
 private:
+    /// What a ray test reads of a sphere, copied out of the records at the build so that the spheres
+    /// that a ray meets take a quarter of the memory.
+    struct Ball {
+        Vector position;
+        float radiusSq;
+    };
+    class LeafTest;
+
     Vector velocityOf(int sphere) const { return velocities.empty() ? Vector{} : velocities[sphere]; }
 
     const SphereRecord* spheres = nullptr;
+    ZORUtils::ZorArray<Ball> balls;
     std::span<const Vector> velocities;
     bool moving = false;
     float shutterLength = 0.0f;

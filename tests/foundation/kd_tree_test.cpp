@@ -164,6 +164,54 @@ TEST(KDTree, RaysFindTheNearestAcceptedHit) {
     }
 }
 
+TEST(KDTree, RaysWalkVeryDeepTrees) {
+    // Three small spheres on each axis and one on the diagonal at each of a run of scales, each scale so
+    // far beyond the ones below that a split peels off one or two: a ray along the diagonal crosses some
+    // forty splits, and meets the first diagonal sphere that is larger than its distance from the diagonal.
+    constexpr int scales = 26;
+    Ellipsoids tree;
+    std::vector<float> positions;
+    for (float position = 1e-16f; positions.size() < scales;
+         position *= 1.2f * static_cast<float>(positions.size() + 6)) {
+        positions.push_back(position);
+        for (int axis = 0; axis < 3; ++axis)
+            for (int copy = 0; copy < 3; ++copy) {
+                Vector centre{};
+                centre[axis] = position;
+                tree.addSphere(centre, position * 0.01f);
+            }
+        tree.addSphere(Vector(position), position * 0.3f);
+    }
+    ASSERT_TRUE(tree.make(Mode::boxes));
+    int depth = 0;
+    const std::function<void(const ZorKDTree::KDNode&, int)> measure = [&](const ZorKDTree::KDNode& node,
+                                                                           int level) {
+        depth = std::max(depth, level);
+        if (node.isLeaf()) return;
+        measure(node.child(0), level + 1);
+        measure(node.child(1), level + 1);
+    };
+    measure(tree.root(), 0);
+    ASSERT_GT(depth, 40);
+
+    for (int nearest = 0; nearest < scales; ++nearest) {
+        const float scale = positions[nearest];
+        const ZorKDTree::Ray start(Vector(-scale) + Vector(0.1f, -0.1f, 0.0f) * scale, Vector(1));
+        ZorKDTree::Ray expected = start, ray = start;
+        HitKind expectedKind = HitKind::none, kind = HitKind::none;
+        int expectedObject = ZorKDTree::noObject;
+        for (int i = 0; i < tree.count(); ++i)
+            if (const HitKind found = tree.intersectObject(i, expected, 0); found != HitKind::none) {
+                expectedKind = found;
+                expectedObject = i;
+            }
+        ASSERT_EQ(expectedObject, nearest * 10 + 9);
+        EXPECT_EQ(tree.traceRay(ray, nullptr, 0, &kind), expectedObject) << nearest;
+        EXPECT_EQ(ray.tmax, expected.tmax);
+        EXPECT_EQ(kind, expectedKind);
+    }
+}
+
 TEST(KDTree, LongDiagonalObjectsAreSplitByAPlane) {
     Ellipsoids tree;
     test::Random random;

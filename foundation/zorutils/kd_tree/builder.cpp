@@ -85,7 +85,8 @@ private:
 };
 
 ZorKDTree::Builder::Builder(ZorKDTree& tree, Threads threads)
-    : tree(tree), manager(threads == Threads::many ? ZorParallel::getThreadManager() : nullptr) {
+    : tree(tree), manager(threads == Threads::many ? ZorParallel::getThreadManager() : nullptr),
+      centers(tree.sharedCenters) {
     if (!manager) return;
     for (int count = RuxUtils::getDefaultThreadCount(); count > 1; count /= 2) ++taskDepth;
 }

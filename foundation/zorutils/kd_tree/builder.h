@@ -55,8 +55,8 @@ private:
     // The objects as the mode sees them, by object index.
     ZorArray<Box> boxes;
     ZorArray<Transform> transforms;
-    /// Kept in the order of the shared index list instead, so that a node's points lie together.
-    ZorArray<Vector> centers;
+    /// The tree's `sharedCenters`, in the order of the shared index list instead.
+    ZorArray<Vector>& centers;
 };
 
 } // namespace ZORUtils

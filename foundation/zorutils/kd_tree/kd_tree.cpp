@@ -77,6 +77,7 @@ void ZorKDTree::clear() {
     rootNode.release();
     rootNode.bounds = KDNode().bounds;
     RuxUtils::heapFree(std::exchange(sharedList, nullptr));
+    sharedCenters.clear();
     buildMode = Mode::boxes;
     built = false;
     aborted = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ruxutils/math/transform.h"
+#include "foundation/zorutils/array.h"
 #include "foundation/zorutils/kd_tree/node_pool.h"
 
 #include <atomic>
@@ -134,6 +135,7 @@ public:
     // A derived class overrides at least one of `getBBox` and `getCenter`, and what its queries need.
     virtual Box getBBox(int object) const;
     virtual Vector getCenter(int object) const;
+    /// Not asked in points mode, where a query measures from the centres that the build took.
     virtual float distanceSq(int object, const Vector& point) const;
     virtual Transform getTransform(int object) const;
     /// On a hit, sets `ray.tmax` to its distance. `time` is the query's, passed on unchanged.
@@ -188,6 +190,9 @@ private:
     NodePool<MBNode> mbNodePool;
     /// In points mode, the one index list of which every leaf has a slice.
     int* sharedList = nullptr;
+    /// In points mode, the centre of each object in `sharedList`, in the same order: a leaf's points lie
+    /// together, and a query measures their distances without asking the derived class.
+    ZorArray<Vector> sharedCenters;
 };
 
 inline ZorKDTree::KDNode& ZorKDTree::KDNode::child(int side) const {

@@ -31,9 +31,11 @@ struct NearestQuery {
             rest = rest.subspan(batch.size());
             PT measured[batchSize];
             int count = 0;
-            for (const int object : batch)
-                if (!control || !control->skipObject(object))
-                    measured[count++] = {object, tree.distanceSq(object, point)};
+            const Vector* centers = pointCenters ? pointCenters + (batch.data() - sharedList) : nullptr;
+            for (size_t i = 0; i < batch.size(); ++i)
+                if (const int object = batch[i]; !control || !control->skipObject(object))
+                    measured[count++] = {object, centers ? lengthSqr(centers[i] - point)
+                                                         : tree.distanceSq(object, point)};
             for (int i = 0; i < count; ++i)
                 if (measured[i].distSq <= radiusSq && !(objectsOverlap && isListed(measured[i].index)))
                     add(measured[i]);
@@ -66,6 +68,9 @@ struct NearestQuery {
     PT* results;
     int maxCount;
     float radiusSq;
+    /// In points mode, where the build left the leaves' points.
+    const int* sharedList;
+    const Vector* pointCenters;
     int found = 0;
     int farthest = 0;
 };
@@ -75,7 +80,10 @@ struct NearestQuery {
 int ZorKDTree::findNearest(const Vector& point, PT* results, int maxCount, float radius,
                            TraverseControl* control) const {
     if (maxCount <= 0) return 0;
-    NearestQuery query{*this, point, control, buildMode != Mode::points, results, maxCount, radius * radius};
+    const bool ofPoints = buildMode == Mode::points;
+    NearestQuery query{*this,           point,      control,
+                       !ofPoints,       results,    maxCount,
+                       radius * radius, sharedList, ofPoints ? sharedCenters.data() : nullptr};
     query.visit(rootNode);
     return query.found;
 }

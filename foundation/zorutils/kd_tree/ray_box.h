@@ -2,6 +2,7 @@
 
 #include "foundation/zorutils/kd_tree/kd_tree.h"
 
+#include <cstring>
 #include <emmintrin.h>
 
 namespace ZORUtils::kd {
@@ -13,8 +14,10 @@ public:
         for (int axis = 0; axis < 3; ++axis) {
             const double inverse = ray.inverseDirection[axis];
             const double outward = inverse >= 0.0 ? margin : -margin;
+            const bool entersAtMax = !(inverse >= 0.0);
             Slab& slab = slabs[axis];
-            slab.entersAtMax = !(inverse >= 0.0);
+            slab.entryPlane = faceOffset(entersAtMax, axis);
+            slab.exitPlane = faceOffset(!entersAtMax, axis);
             slab.origin = _mm_setr_pd(ray.origin[axis] + outward, ray.origin[axis] - outward);
             slab.scale = _mm_setr_pd(inverse, -inverse);
         }
@@ -24,9 +27,9 @@ public:
     bool hits(const RuxUtils::Box& box) const {
         // The entry distance and the negated exit distance, so that one maximum narrows both.
         __m128d range = _mm_setr_pd(ray.tmin, -ray.tmax);
-        range = _mm_max_pd(slabs[0].cross(box, 0), range);
-        range = _mm_max_pd(slabs[1].cross(box, 1), range);
-        range = _mm_max_pd(slabs[2].cross(box, 2), range);
+        range = _mm_max_pd(slabs[0].cross(box), range);
+        range = _mm_max_pd(slabs[1].cross(box), range);
+        range = _mm_max_pd(slabs[2].cross(box), range);
         return -range[1] * tolerance >= range[0];
     }
 
@@ -34,16 +37,28 @@ private:
     static constexpr double margin = 1e-6;
     static constexpr double tolerance = 1.0 + 0x1p-20;
 
+    /// Where a box keeps the coordinate of its face on `axis`: the upper face when `upper`.
+    static size_t faceOffset(bool upper, int axis) {
+        return (upper ? offsetof(RuxUtils::Box, pmax) : offsetof(RuxUtils::Box, pmin)) + axis * sizeof(float);
+    }
+
     struct Slab {
-        __m128d cross(const RuxUtils::Box& box, int axis) const {
-            const auto* faces = reinterpret_cast<const RuxUtils::Vector*>(&box);
-            const __m128 planes = _mm_unpacklo_ps(_mm_set_ss(faces[entersAtMax][axis]),
-                                                  _mm_set_ss(faces[1 - entersAtMax][axis]));
+        /// The entry distance and the negated exit distance of the ray through the box's slab.
+        __m128d cross(const RuxUtils::Box& box) const {
+            const __m128 planes = _mm_unpacklo_ps(_mm_set_ss(coordinate(box, entryPlane)),
+                                                  _mm_set_ss(coordinate(box, exitPlane)));
             return (_mm_cvtps_pd(planes) - origin) * scale;
         }
 
+        static float coordinate(const RuxUtils::Box& box, size_t offset) {
+            float value;
+            std::memcpy(&value, reinterpret_cast<const char*>(&box) + offset, sizeof value);
+            return value;
+        }
+
         __m128d origin, scale;
-        int entersAtMax;
+        /// Byte offsets in a box of the faces through which the ray enters and leaves the slab.
+        size_t entryPlane, exitPlane;
     };
 
     const ZorKDTree::Ray& ray;
