@@ -55,23 +55,17 @@ Color smokeColor(const VolumeShader& shader, const VolumeSample& sample) {
     return fromChannels ? sample.color() : params.simpleColor;
 }
 
-inline float smokeOpacity(const VolumeShader& shader, const VolumeSample& sample, float step) {
-    const float extinction = shader.smokeExtinctionAt(sample.values[ChannelSlot::opacity]);
-    return extinction == 0.0f ? 0.0f : 1.0f - fastExp(extinction * step);
-}
-
-// Out of line, so that plain smoke needs no stack frame.
-[[gnu::noinline]] Color mappedOpacity(const VolumeShader& shader, const VolumeSample& sample, float step) {
-    if (shader.flags.has(ShaderFlag::opacityFromMap))
-        return opacityOver(mapColor(shader, TextureMap::opacity, sample), step);
-    const float opacity = smokeOpacity(shader, sample, step);
-    return opacity > 0.0f ? mapColor(shader, TextureMap::opacity, sample) * opacity : Color(opacity);
-}
-
 } // namespace
 
-Color VolumeShader::getEmissionColor(const VolumeSample& sample, float step) const {
-    if (!flags.has(ShaderFlag::emission)) return {};
+// Out of line, so that plain smoke needs no stack frame.
+Color VolumeShader::mappedOpacity(const VolumeSample& sample, float step) const {
+    if (flags.has(ShaderFlag::opacityFromMap))
+        return opacityOver(mapColor(*this, TextureMap::opacity, sample), step);
+    const float opacity = smokeOpacity(sample, step);
+    return opacity > 0.0f ? mapColor(*this, TextureMap::opacity, sample) * opacity : Color(opacity);
+}
+
+Color VolumeShader::fireEmission(const VolumeSample& sample, float step) const {
     if (params.fireOpacityMode != FireOpacityMode::own) return positivePart(fireColor(*this, sample));
     if (!hasFireOpacitySource()) return positivePart(sample.color());
 
@@ -84,12 +78,6 @@ Color VolumeShader::getDiffuseColor(const VolumeSample& sample) const {
     const Color color = smokeColor(*this, sample);
     return flags.has(ShaderFlag::diffuseTimesMap) ? color * mapColor(*this, TextureMap::diffuse, sample)
                                                   : color;
-}
-
-Color VolumeShader::getOpacity(const VolumeSample& sample, float step) const {
-    if (flags.hasAny({ShaderFlag::opacityFromMap, ShaderFlag::opacityTimesMap}))
-        return mappedOpacity(*this, sample, step);
-    return Color(smokeOpacity(*this, sample, step));
 }
 
 bool VolumeShader::getFireOpacity(const VolumeSample& sample, float step, Color& out) const {

@@ -4,41 +4,6 @@
 
 namespace {
 
-constexpr SampleMask remappedSlots = {SampleFlag::emission, SampleFlag::diffuse, SampleFlag::opacity,
-                                      SampleFlag::surface};
-
-uint32_t wrapMaskOf(SampleMask mask) {
-    return mask.bits() / static_cast<uint32_t>(SampleFlag::wrapX) % wrapMaskCount;
-}
-
-void readSlots(const VolumeShader& shader, const Vector& gridPoint, SampleMask mask, SamplerKind kind,
-               VolumeSample& out) {
-    const uint32_t plain = (mask & remappedSlots).bits();
-    const uint32_t weighted = (mask & SampleFlag::colors).bits();
-    getGridSampler(kind, wrapMaskOf(mask))(shader.channels.data(), gridPoint, out.values.data(),
-                                           sampledSlotCount, plain, weighted,
-                                           static_cast<int>(ChannelSlot::opacity));
-    if (mask.has(SampleFlag::noRemap)) return;
-#pragma GCC unroll 4
-    for (int slot = 0; slot < remappedSlotCount; ++slot) {
-        // Plain smoke has no remap, and the test is cheaper than the wait for its result.
-        const ValueRemap& remap = shader.channelRemap[slot];
-        if ((plain >> slot & 1) && !remap.isIdentity()) out.values[slot] = remap.apply(out.values[slot]);
-    }
-}
-
-/// Where a sample is read, once it has been displaced and shifted for motion blur.
-[[gnu::noinline]] Vector movedPoint(const VolumeShader& shader, Vector point, SampleMask mask,
-                                    PointDisplacement* dispOut, float time) {
-    if (shader.flags.has(ShaderFlag::displacement) && !mask.has(SampleFlag::noDisplacement)) {
-        const PointDisplacement displacement = shader.getPointDisplacement(point, time);
-        if (dispOut) *dispOut = displacement;
-        point += displacement.offset;
-    }
-    if (shader.params.motionBlurOn) shader.shiftForMotionBlur(point, time);
-    return point;
-}
-
 /// The shift in cells that one frame of motion gives a sample: against the flow.
 Vector shiftPerFrame(const VolumeShader& shader, const Vector& gridPoint) {
     if (!shader.motionBlurVelocity.present)
@@ -60,22 +25,20 @@ float shareBeforeCutter(const VolumeShader& shader, const Vector& gridPoint, con
 
 } // namespace
 
-void VolumeShader::sampleChannels(const Vector& gridPoint, VolumeSample& out, SampleMask mask,
-                                  PointDisplacement* dispOut, float time, SamplerKind samplerKind) const {
-    if (!flags.has(ShaderFlag::gridSetUp)) {
-        out = {};
-        return;
+/// Where a sample is read, once it has been displaced and shifted for motion blur.
+Vector VolumeShader::movedPoint(Vector point, SampleMask mask, PointDisplacement* dispOut, float time) const {
+    if (flags.has(ShaderFlag::displacement) && !mask.has(SampleFlag::noDisplacement)) {
+        const PointDisplacement displacement = getPointDisplacement(point, time);
+        if (dispOut) *dispOut = displacement;
+        point += displacement.offset;
     }
-    const SamplerKind kind = samplerKind == ownSampler ? params.sampler : samplerKind;
-    const bool moves = mask.any() && (flags.has(ShaderFlag::displacement) || params.motionBlurOn);
-    out.gridPoint = moves ? movedPoint(*this, gridPoint, mask, dispOut, time) : gridPoint;
-    out.values = {};
-    if (mask.has(SampleFlag::anySlot)) readSlots(*this, moves ? out.gridPoint : gridPoint, mask, kind, out);
-    out.uvw = getUVW(out.gridPoint, kind);
-    if (flags.has(ShaderFlag::surfaceFromMap) && mask.has(SampleFlag::surface)) {
-        const float level = SampleTexture(TextureMap::surface, out.uvw, out.gridPoint).color.mean();
-        out.values[ChannelSlot::surface] = channelRemap[ChannelSlot::surface].apply(level);
-    }
+    if (params.motionBlurOn) shiftForMotionBlur(point, time);
+    return point;
+}
+
+void VolumeShader::readSurfaceMap(VolumeSample& out) const {
+    const float level = SampleTexture(TextureMap::surface, out.uvw, out.gridPoint).color.mean();
+    out.values[ChannelSlot::surface] = channelRemap[ChannelSlot::surface].apply(level);
 }
 
 float VolumeShader::sampleSlot(ChannelSlot slot, const Vector& gridPoint, float time, SampleMask options,
@@ -85,14 +48,11 @@ float VolumeShader::sampleSlot(ChannelSlot slot, const Vector& gridPoint, float 
     return sample.values[slot];
 }
 
-Vector VolumeShader::getUVW(const Vector& gridPoint, SamplerKind samplerKind) const {
-    const GridChannelProxy<float>& first = channels[ChannelSlot::textureU];
-    if (!first.present) return divEach(gridPoint, maxEach(resolution, Vec3i(1)).toVector());
-
+Vector VolumeShader::sampleUVW(const Vector& gridPoint, SamplerKind samplerKind) const {
     constexpr uint32_t allThree = 0b111;
     float uvw[3] = {};
-    getGridSampler(samplerKind == ownSampler ? params.sampler : samplerKind)(&first, gridPoint, uvw, 3,
-                                                                             allThree, 0, 0);
+    getGridSampler(samplerKind == ownSampler ? params.sampler : samplerKind)(
+        &channels[ChannelSlot::textureU], gridPoint, uvw, 3, allThree, 0, 0);
     return {uvw[0], uvw[1], uvw[2]};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/channel_proxy.h"
+#include "volume/fast_math.h"
 #include "volume/lighting/fire_light_props.h"
 #include "volume/lighting/grid_light_cache.h"
 #include "volume/lighting/illuminator.h"
@@ -29,13 +30,15 @@ public:
     VolumeShader& operator=(const VolumeShader&) = delete;
     ~VolumeShader() override;
 
+    // A ray calls these at every step. They are final, and inline below, so that the march pays no call
+    // for them.
     void sampleChannels(const Vector& gridPoint, VolumeSample& out, SampleMask mask,
-                        PointDisplacement* dispOut, float time, SamplerKind samplerKind) const override;
+                        PointDisplacement* dispOut, float time, SamplerKind samplerKind) const final;
     Color sampleSelfIllumination(const Vector& gridPoint) const override;
-    Color getEmissionColor(const VolumeSample& sample, float step) const override;
+    Color getEmissionColor(const VolumeSample& sample, float step) const final;
     Color getDiffuseColor(const VolumeSample& sample) const override;
-    Color getOpacity(const VolumeSample& sample, float step) const override;
-    bool getFireOpacity(const VolumeSample& sample, float step, Color& out) const override;
+    Color getOpacity(const VolumeSample& sample, float step) const final;
+    bool getFireOpacity(const VolumeSample& sample, float step, Color& out) const final;
     void getGridSize(Vec3i& out) const override { out = resolution; }
     void getMotionTransforms(Transform& open, Transform& close) const override;
     IZorGridLightCache* createGridLightCache() override;
@@ -224,4 +227,66 @@ public:
 private:
     void releaseSlot(ChannelSlot slot);
     void dropDerivedGrids();
+
+    // The parts of the sampling and of the appearance that the usual step does without.
+    Vector movedPoint(Vector point, SampleMask mask, PointDisplacement* dispOut, float time) const;
+    void readSurfaceMap(VolumeSample& out) const;
+    Vector sampleUVW(const Vector& gridPoint, SamplerKind samplerKind) const;
+    Color fireEmission(const VolumeSample& sample, float step) const;
+    Color mappedOpacity(const VolumeSample& sample, float step) const;
+    /// One minus the transparency of `step` cells of the sample's smoke, before any map.
+    float smokeOpacity(const VolumeSample& sample, float step) const {
+        const float extinction = smokeExtinctionAt(sample.values[ChannelSlot::opacity]);
+        return extinction == 0.0f ? 0.0f : 1.0f - fastExp(extinction * step);
+    }
 };
+
+[[gnu::always_inline]] inline void VolumeShader::sampleChannels(const Vector& gridPoint, VolumeSample& out,
+                                                                SampleMask mask, PointDisplacement* dispOut,
+                                                                float time, SamplerKind samplerKind) const {
+    if (!flags.has(ShaderFlag::gridSetUp)) {
+        out = {};
+        return;
+    }
+    const SamplerKind kind = samplerKind == ownSampler ? params.sampler : samplerKind;
+    const bool moves = mask.any() && (flags.has(ShaderFlag::displacement) || params.motionBlurOn);
+    out.gridPoint = moves ? movedPoint(gridPoint, mask, dispOut, time) : gridPoint;
+    out.values = {};
+    if (mask.has(SampleFlag::anySlot)) {
+        constexpr SampleMask remappedSlots = {SampleFlag::emission, SampleFlag::diffuse, SampleFlag::opacity,
+                                              SampleFlag::surface};
+        const uint32_t plain = (mask & remappedSlots).bits();
+        const uint32_t weighted = (mask & SampleFlag::colors).bits();
+        const uint32_t wrapMask = mask.bits() / static_cast<uint32_t>(SampleFlag::wrapX) % wrapMaskCount;
+        getGridSampler(kind, wrapMask)(channels.data(), moves ? out.gridPoint : gridPoint, out.values.data(),
+                                       sampledSlotCount, plain, weighted,
+                                       static_cast<int>(ChannelSlot::opacity));
+        if (!mask.has(SampleFlag::noRemap)) {
+#pragma GCC unroll 4
+            for (int slot = 0; slot < remappedSlotCount; ++slot) {
+                // Plain smoke has no remap, and the test is cheaper than the wait for its result.
+                const ValueRemap& remap = channelRemap[slot];
+                if ((plain >> slot & 1) && !remap.isIdentity())
+                    out.values[slot] = remap.apply(out.values[slot]);
+            }
+        }
+    }
+    out.uvw = getUVW(out.gridPoint, kind);
+    if (flags.has(ShaderFlag::surfaceFromMap) && mask.has(SampleFlag::surface)) readSurfaceMap(out);
+}
+
+inline Vector VolumeShader::getUVW(const Vector& gridPoint, SamplerKind samplerKind) const {
+    if (!channels[ChannelSlot::textureU].present)
+        return divEach(gridPoint, maxEach(resolution, Vec3i(1)).toVector());
+    return sampleUVW(gridPoint, samplerKind);
+}
+
+inline Color VolumeShader::getEmissionColor(const VolumeSample& sample, float step) const {
+    return flags.has(ShaderFlag::emission) ? fireEmission(sample, step) : Color{};
+}
+
+inline Color VolumeShader::getOpacity(const VolumeSample& sample, float step) const {
+    if (flags.hasAny({ShaderFlag::opacityFromMap, ShaderFlag::opacityTimesMap}))
+        return mappedOpacity(sample, step);
+    return Color(smokeOpacity(sample, step));
+}

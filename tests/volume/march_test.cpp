@@ -83,6 +83,37 @@ TEST_F(March, StepsWholeCellsAlongTheDominantAxis) {
     EXPECT_NEAR(look(shadowRay).transparency.r, sqr(0.75f), tolerance);
 }
 
+TEST_F(March, StepsAsWhatTheRayHasBecomeSinceItsFirstStep) {
+    volume.params.rendShadStep = 1.5f;
+    test::Volume coarser({10, 6, 6}, test::uniform(0.25f));
+    coarser.params.rendStep = 1.0f;
+    const struct {
+        const char* change;
+        std::function<VolumeShader&(RaySegment&)> apply;
+        float step;
+    } cases[] = {
+        {"now a shadow ray",
+         [&](RaySegment& segment) -> VolumeShader& {
+             segment.flags = shadowRay;
+             return volume;
+         },
+         1.5f},
+        {"bent to half the speed",
+         [&](RaySegment& segment) -> VolumeShader& {
+             segment.ray.direction = {0.5f, 0.0f, 0.0f};
+             return volume;
+         },
+         1.0f},
+        {"in another volume", [&](RaySegment&) -> VolumeShader& { return coarser; }, 1.0f},
+    };
+    for (const auto& [change, apply, step] : cases) {
+        RaySegment segment = firstStep();
+        const float before = segment.t();
+        ASSERT_TRUE(apply(segment).marchRay(segment, lamp, 0.0f, false, nullptr)) << change;
+        EXPECT_EQ(segment.t() - before, step) << change;
+    }
+}
+
 TEST_F(March, JitterTakesTheLastPartialStepInProportionAndKeepsItInside) {
     volume.flags.set(ShaderFlag::jitter);
     volume.params.rendStep = 0.8f;

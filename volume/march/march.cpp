@@ -39,20 +39,42 @@ bool isMappedTransparent(const VolumeShader& shader, const Vector& p) {
     return shader.transparencyMap.isTransparent(shader.resolution.indexOf(cell));
 }
 
+/// Whether `plan` was made for this shader, segment and illuminator as they are now. The shader does not
+/// change while rays are shaded.
+bool fits(const MarchPlan& plan, const VolumeShader& shader, const RaySegment& segment,
+          const Illuminator& illuminator, bool diffuseWanted) {
+    return plan.shader == &shader && plan.segmentFlags == segment.flags.bits() &&
+           plan.rayState == illuminator.rayState.bits() && plan.diffuseWanted == diffuseWanted &&
+           plan.direction == segment.ray.direction;
+}
+
+/// Made anew for the first step of each ray, and whenever what it was made from has changed.
+const MarchPlan& planFor(const VolumeShader& shader, RaySegment& segment, const Illuminator& illuminator,
+                         bool first, bool diffuseWanted) {
+    MarchPlan& plan = segment.plan;
+    if (!first && fits(plan, shader, segment, illuminator, diffuseWanted)) return plan;
+    plan = {.shader = &shader,
+            .segmentFlags = segment.flags.bits(),
+            .rayState = illuminator.rayState.bits(),
+            .diffuseWanted = diffuseWanted,
+            .direction = segment.ray.direction,
+            // Each step moves the same number of cells along the ray's dominant axis.
+            .step = stepInCells(shader, segment) / maxComponent(absEach(segment.ray.direction)),
+            .mask = slotsFor(shader, segment, diffuseWanted),
+            .sampler = samplerFor(shader, illuminator.rayState),
+            .stochastic = isStochastic(shader, segment, illuminator.rayState),
+            .additiveFire = shader.showsFireAs(FireOpacityMode::additive),
+            .opaqueFire = segment.isShading() && shader.showsFireAs(FireOpacityMode::own)};
+    return plan;
+}
+
 /// One call of `marchRay`: steps along the segment until a step shows.
 class March {
 public:
-    March(VolumeShader& shader, RaySegment& segment, Illuminator& illuminator, float time, Color* outDiffuse)
-        : shader(shader), segment(segment), illuminator(illuminator), time(time), outDiffuse(outDiffuse),
-          // Each step moves the same number of cells along the ray's dominant axis.
-          dt(segment.ray.usableStep(stepInCells(shader, segment) /
-                                    maxComponent(absEach(segment.ray.direction)))),
-          stepLength(dt * segment.length * segment.worldPerUnit),
-          mask(slotsFor(shader, segment, outDiffuse != nullptr)),
-          sampler(samplerFor(shader, illuminator.rayState)),
-          stochastic(isStochastic(shader, segment, illuminator.rayState)),
-          additiveFire(shader.showsFireAs(FireOpacityMode::additive)),
-          opaqueFire(segment.isShading() && shader.showsFireAs(FireOpacityMode::own)) {}
+    March(VolumeShader& shader, RaySegment& segment, Illuminator& illuminator, float time, bool first,
+          Color* outDiffuse)
+        : March(shader, segment, illuminator, time, outDiffuse,
+                planFor(shader, segment, illuminator, first, outDiffuse != nullptr)) {}
 
     void drawRandomNumbers() {
         if (shader.flags.has(ShaderFlag::jitter)) illuminator.rayRandom = illuminator.getRandom();
@@ -78,6 +100,13 @@ public:
     }
 
 private:
+    March(VolumeShader& shader, RaySegment& segment, Illuminator& illuminator, float time, Color* outDiffuse,
+          const MarchPlan& plan)
+        : shader(shader), segment(segment), illuminator(illuminator), time(time), outDiffuse(outDiffuse),
+          dt(segment.ray.usableStep(plan.step)), stepLength(dt * segment.length * segment.worldPerUnit),
+          mask(plan.mask), sampler(plan.sampler), stochastic(plan.stochastic),
+          additiveFire(plan.additiveFire), opaqueFire(plan.opaqueFire) {}
+
     struct Step {
         const VolumeSample& sample;
         Color opacity{};
@@ -227,7 +256,7 @@ void VolumeShader::initRaySegment(RaySegment& segment, const GridRay& ray, bool 
 
 bool VolumeShader::marchRay(RaySegment& segment, Illuminator& illuminator, float time, bool first,
                             Color* outDiffuse) {
-    March march(*this, segment, illuminator, time, outDiffuse);
+    March march(*this, segment, illuminator, time, first, outDiffuse);
     if (first) march.drawRandomNumbers();
     return march.findNextLayer();
 }

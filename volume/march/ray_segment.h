@@ -1,6 +1,8 @@
 #pragma once
 
+#include "grid/samplers.h"
 #include "volume/march/grid_ray.h"
+#include "volume/volume_sample.h"
 
 class VolumeShader;
 
@@ -40,6 +42,24 @@ struct RecordedParticleCall {
     bool first = true;
 };
 
+/// What the march works out for a ray before its first step, from the segment's kind and direction, the
+/// illuminator's ray state and the shader. The steps that follow use it again while those stay the same.
+struct MarchPlan {
+    const VolumeShader* shader = nullptr;
+    uint32_t segmentFlags = 0;
+    uint32_t rayState = 0;
+    bool diffuseWanted = false;
+    Vector direction{};
+
+    /// The step along the ray's parameter, before `GridRay::usableStep`.
+    float step = 0.0f;
+    SampleMask mask;
+    SamplerKind sampler = SamplerKind::nearest;
+    bool stochastic = false;
+    bool additiveFire = false;
+    bool opaqueFire = false;
+};
+
 /// One ray inside one volume, kept by the caller from step to step. It may be copied freely.
 struct RaySegment {
     Flags<SegmentFlag> flags;
@@ -74,6 +94,7 @@ struct RaySegment {
     RecordedParticleCall recordedCall;
     /// Links the segments of an atmospheric ray.
     RaySegment* next = nullptr;
+    MarchPlan plan;
 
     /// The distance of the current step, and the distance at which the segment ends.
     float& t() { return ray.tMin; }

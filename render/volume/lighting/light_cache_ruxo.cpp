@@ -121,7 +121,7 @@ bool ZorGridLightCacheRuxo::computeCell(const CellCorner& corner, CellLighting& 
     selects.scale(lighting.gain());
 
     const auto cell = static_cast<size_t>(corner.index);
-    const CriticalSectionLock lock(layerLocks[static_cast<size_t>(corner.cell.z)]);
+    const CriticalSectionLock lock(layerLocks[static_cast<size_t>(corner.cell.z)].lock);
     if (cells[cell].load()) return true;
     if (!lightSelects.empty()) lightSelects[cell] = std::move(selects);
     for (size_t i = 0; i < cachedChannels.size(); ++i) {

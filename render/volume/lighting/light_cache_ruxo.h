@@ -29,6 +29,15 @@ private:
                                                OutputChannel::rawGlobalIllumination};
     using ChannelColors = std::array<Color, cachedChannels.size()>;
 
+    /// A layer's lock on a cache line of its own, so that threads storing cells of neighbouring layers do
+    /// not slow each other.
+    static constexpr size_t cacheLine = 64;
+    struct LayerLock {
+        RuxUtils::CriticalSection lock;
+        std::byte padding[cacheLine - sizeof(RuxUtils::CriticalSection)];
+    };
+    static_assert(sizeof(LayerLock) == cacheLine);
+
     bool allocateArrays(RuxUtils::RuxoCore& core);
     void freeArrays();
     std::optional<Color> blendCells(const VolumeShader& shader, const Vector& gridPoint,
@@ -40,5 +49,5 @@ private:
     /// A table, like `lightSelects`, is empty unless the render has a use for it.
     std::array<ZORUtils::OwnedArray<Color>, cachedChannels.size()> channelTables;
     ZORUtils::OwnedArray<RuxUtils::LightingResult> lightSelects;
-    ZORUtils::OwnedArray<RuxUtils::CriticalSection> layerLocks;
+    ZORUtils::OwnedArray<LayerLock> layerLocks;
 };
