@@ -15,8 +15,8 @@ public:
     /// Reads the list of grids. Nobody else may use `stream` from now on.
     explicit GridFile(std::istream& stream);
 
-    /// The first grid of that name, or null.
-    openvdb::GridBase::ConstPtr findGrid(std::string_view name);
+    /// The first grid of that name, or null. The caller may take its voxels.
+    openvdb::GridBase::Ptr findGrid(std::string_view name);
 
     /// The finite float or double that the file's metadata has under `key`.
     std::optional<double> findNumber(const char* key) const;
