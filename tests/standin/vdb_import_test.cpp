@@ -138,6 +138,24 @@ TEST_F(VdbImport, CellsCoverAllActiveVoxelsAndTheOthersReadTheBackground) {
     EXPECT_EQ(test::cellsOf(frame.channels[ChT]), std::vector{300.0f});
 }
 
+TEST_F(VdbImport, ChannelsThatShowOneGridOrItsInstanceAreWrittenApart) {
+    const VdbGrid instance{.name = "Fuel_zor", .isInstance = true};
+    ASSERT_EQ(load({.grids = {density, instance}}, "2,density;1,density;10,Fuel_zor;"), ReadResult::ok);
+    const std::vector<float> before = numberedCells(0);
+    for (const int written : {ChSmoke, ChT, ChFuel}) {
+        SCOPED_TRACE(written);
+        const GridChannelData<float>& record = *frame.channels[written].data;
+        for (int64_t cell = 0; cell < record.res.cellCount(); ++cell)
+            WriteVDBvoxel(record.vdbGrid, record.vdbIndex, cell, -1.0f);
+        for (const int other : {ChSmoke, ChT, ChFuel}) {
+            if (other != written) {
+                EXPECT_EQ(test::cellsOf(frame.channels[other]), before);
+            }
+        }
+        ASSERT_EQ(load("2,density;1,density;10,Fuel_zor;"), ReadResult::ok);
+    }
+}
+
 TEST_F(VdbImport, VelocityMovesAsManyCellsAsItMovesWorldUnits) {
     const Transform turned =
         Transform::scaling({0.5f, 0.25f, 2}).then(Transform::rotation({0.6f, 0, 0.8f}, 1));

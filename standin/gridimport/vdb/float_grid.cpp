@@ -36,6 +36,12 @@ void copyComponent(const Node& node, int component, FloatTree& out) {
     }
 }
 
+/// What `copyComponent` leaves in the voxels and tiles that are not active.
+void clearInactiveValues(FloatTree& tree) {
+    const float background = tree.background();
+    for (auto value = tree.beginValueOff(); value; ++value) value.setValue(background);
+}
+
 } // namespace
 
 int countComponents(const openvdb::GridBase& grid) {
@@ -53,6 +59,16 @@ FloatGrid::Ptr extractComponent(const openvdb::GridBase& grid, int component) {
         copyComponent(typed.tree().root(), component, copy->tree());
     });
     return copy;
+}
+
+FloatGrid::Ptr takeScalars(const openvdb::GridBase::Ptr& grid) {
+    const auto scalars = openvdb::GridBase::grid<FloatGrid>(grid);
+    // An instance shares its tree with the grid that it copies.
+    if (!scalars || !scalars->isTreeUnique()) return extractComponent(*grid, 0);
+    clearInactiveValues(scalars->tree());
+    // Like a copy, it must not be resampled as the kind of grid that it was, such as a level set.
+    scalars->clearMetadata();
+    return scalars;
 }
 
 FloatGrid::Ptr sumWeighted(const std::array<FloatGrid::Ptr, 3>& grids, const openvdb::Vec3d& weights) {

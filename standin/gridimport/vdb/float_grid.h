@@ -29,6 +29,11 @@ int countComponents(const openvdb::GridBase& grid);
 /// A copy of the active values of one component, which must lie below `countComponents`.
 FloatGrid::Ptr extractComponent(const openvdb::GridBase& grid, int component);
 
+/// The grid itself, when it is a grid of floats whose voxels no other grid shares, made as bare as a copy:
+/// inactive values of the background, and no metadata. Otherwise a copy of its active values. Either is as
+/// `extractComponent(*grid, 0)` would be; `grid` is changed and must not be read as it was.
+FloatGrid::Ptr takeScalars(const openvdb::GridBase::Ptr& grid);
+
 /// The weighted sum of three grids that have the same transform.
 FloatGrid::Ptr sumWeighted(const std::array<FloatGrid::Ptr, 3>& grids, const openvdb::Vec3d& weights);
 

@@ -24,14 +24,17 @@ struct MappedGrids {
     std::vector<Place> places;
     uint32_t channelMask = 0;
 
-    /// The first mapping that fills a channel keeps it.
-    void add(const openvdb::GridBase& grid, int firstChannel) {
-        const int count = countComponents(grid);
+    /// The first mapping that fills a channel keeps it. The first channel of single numbers to show a grid
+    /// takes its voxels, which the others copy.
+    void add(const openvdb::GridBase::Ptr& grid, int firstChannel) {
+        const int count = countComponents(*grid);
         const uint32_t wanted = (bit(count) - 1) << firstChannel;
         if (channelMask & wanted) return;
         channelMask |= wanted;
+        const bool isTaken =
+            std::ranges::any_of(grids, [&](const FloatGrid::Ptr& held) { return held == grid; });
         for (int component = 0; component < count; ++component) {
-            grids.push_back(extractComponent(grid, component));
+            grids.push_back(count == 1 && !isTaken ? takeScalars(grid) : extractComponent(*grid, component));
             places.push_back({firstChannel + component, component});
         }
     }
@@ -58,10 +61,10 @@ MappedGrids readMappedGrids(GridFile& file, Mappings mappings) {
     MappedGrids mapped;
     for (const CacheIO::GridMapping& mapping : mappings) {
         if (mapping.channel < 0 || mapping.channel >= slotCount) continue;
-        const openvdb::GridBase::ConstPtr grid = file.findGrid(mapping.name.view());
+        const openvdb::GridBase::Ptr grid = file.findGrid(mapping.name.view());
         if (grid &&
             (countComponents(*grid) == 1 || startsVector(mappings, mapping.channel, mapping.name.view())))
-            mapped.add(*grid, mapping.channel);
+            mapped.add(grid, mapping.channel);
     }
     return mapped;
 }

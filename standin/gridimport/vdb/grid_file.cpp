@@ -39,7 +39,7 @@ void GridFile::read(Entry& entry) {
     entry.grid->setTree(parent->grid->baseTreePtr());
 }
 
-openvdb::GridBase::ConstPtr GridFile::findGrid(std::string_view name) {
+openvdb::GridBase::Ptr GridFile::findGrid(std::string_view name) {
     for (Entry& entry : entries) {
         if (entry.descriptor.gridName() != name) continue;
         read(entry);

@@ -15,8 +15,8 @@ public:
     /// Reads the list of grids. Nobody else may use `stream` from now on.
     explicit GridFile(std::istream& stream);
 
-    /// The first grid of that name, or null.
-    openvdb::GridBase::ConstPtr findGrid(std::string_view name);
+    /// The first grid of that name, or null. The caller may take its voxels.
+    openvdb::GridBase::Ptr findGrid(std::string_view name);
 
     /// Every grid that the file lists, in its order, with its name and metadata (such as its class) but
     /// without its voxels, unless they have been read already.

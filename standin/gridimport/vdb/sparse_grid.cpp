@@ -5,7 +5,12 @@
 namespace standin::vdb {
 
 SparseGrid::SparseGrid(FloatGrid::Ptr grid, const CellLayout& layout)
-    : grid(std::move(grid)), tree(this->grid->tree()), origin(layout.origin), resolution(layout.resolution) {}
+    : grid(std::move(grid)), tree(this->grid->tree()), origin(layout.origin), resolution(layout.resolution),
+      firstBlock(blockOf(voxelOf(Vec3i(0)))),
+      blockCounts(blockOf(voxelOf(resolution - Vec3i(1))) - firstBlock + Vec3i(1)),
+      blocks(static_cast<size_t>(blockCounts.cellCount())) {
+    mapBlocks();
+}
 
 SparseGrid::~SparseGrid() {
     // Freed here node by node, for the tree's destructor needs memory to do so in parallel.
@@ -14,15 +19,35 @@ SparseGrid::~SparseGrid() {
 }
 
 float SparseGrid::readClamped(const Vec3i& cell) const {
-    return tree.getValue(voxelOf(minEach(maxEach(cell, Vec3i(0)), resolution - Vec3i(1))));
+    return valueAt(voxelOf(minEach(maxEach(cell, Vec3i(0)), resolution - Vec3i(1))));
+}
+
+void SparseGrid::mapBlocks() {
+    const openvdb::tree::ValueAccessor<const FloatTree> voxels(tree);
+    for (size_t index = 0; index < blocks.size(); ++index) mapBlock(index, voxels);
+}
+
+void SparseGrid::mapBlock(size_t index, const openvdb::tree::ValueAccessor<const FloatTree>& voxels) {
+    const Vec3i place = firstBlock + blockCounts.cellAt(static_cast<int64_t>(index));
+    const openvdb::Coord firstVoxel(place.x << Leaf::LOG2DIM, place.y << Leaf::LOG2DIM,
+                                    place.z << Leaf::LOG2DIM);
+    Block& block = blocks[index];
+    if (const Leaf* leaf = voxels.probeConstLeaf(firstVoxel)) {
+        block = {leaf->buffer().data(), Leaf::SIZE - 1, 0.0f};
+    } else {
+        // Without a leaf, the tree has one value for the whole block.
+        block = {&block.value, 0, voxels.getValue(firstVoxel)};
+    }
 }
 
 void SparseGrid::write(int64_t index, float value) {
     const openvdb::Coord voxel = voxelOf(resolution.cellAt(index));
     // Smoothing may rewrite every cell, which must not fill the empty space with leaves.
-    if (tree.getValue(voxel) == value) return;
+    if (valueAt(voxel) == value) return;
     leaves.clear();
     tree.setValueOn(voxel, value);
+    const size_t block = blockIndexOf(voxel);
+    if (blocks[block].offsetMask == 0) mapBlock(block, openvdb::tree::ValueAccessor<const FloatTree>(tree));
 }
 
 void SparseGrid::widenRange(float& min, float& max) const {
@@ -42,6 +67,7 @@ SparseGrid::Walk SparseGrid::startWalk(size_t jobIndex) {
     const std::scoped_lock lock(walkStart);
     if (leaves.empty()) {
         tree.voxelizeActiveTiles(/*threaded=*/false);
+        mapBlocks();
         std::vector<Leaf*> found;
         tree.getNodes(found);
         std::erase_if(found, [](const Leaf* leaf) { return leaf->isEmpty(); });

@@ -33,11 +33,10 @@ public:
     SparseGrid(FloatGrid::Ptr grid, const CellLayout& layout);
     ~SparseGrid();
 
-    float read(int64_t index) const { return tree.getValue(voxelOf(resolution.cellAt(index))); }
+    float read(int64_t index) const { return valueAt(voxelOf(resolution.cellAt(index))); }
     void write(int64_t index, float value);
 
     /// The `size`^3 cells from `first` on, x fastest. Those past an edge read as the edge's cell.
-    /// It descends the tree once for the whole cube, and keeps nothing between calls.
     template <int size>
     std::array<float, size * size * size> readCube(const Vec3i& first) const;
 
@@ -48,20 +47,44 @@ public:
     Walk startWalk(size_t jobIndex);
 
 private:
-    /// The kind of node that holds leaves.
-    using Twig = FloatTree::RootNodeType::ChildNodeType::ChildNodeType;
+    /// The voxels of one leaf's place, which are a leaf's values, or else one value for all of them.
+    struct Block {
+        const float* values;
+        /// Keeps the offset of a voxel within a leaf, or none of it.
+        uint32_t offsetMask;
+        /// What `values` points to when there is no leaf.
+        float value;
+    };
 
     openvdb::Coord voxelOf(const Vec3i& cell) const { return origin.offsetBy(cell.x, cell.y, cell.z); }
 
-    const Twig* findTwig(const openvdb::Coord& voxel) const {
-        return tree.root().probeConstNode<Twig>(voxel);
+    /// Blocks are numbered like leaves: voxels from 8 times their number on.
+    static Vec3i blockOf(const openvdb::Coord& voxel) {
+        return {voxel.x() >> Leaf::LOG2DIM, voxel.y() >> Leaf::LOG2DIM, voxel.z() >> Leaf::LOG2DIM};
     }
-    [[gnu::noinline]] float readClamped(const Vec3i& cell) const;
+    size_t blockIndexOf(const openvdb::Coord& voxel) const {
+        return static_cast<size_t>(blockCounts.indexOf(blockOf(voxel) - firstBlock));
+    }
+    /// The value of a voxel of the frame's cells.
+    float valueAt(const openvdb::Coord& voxel) const {
+        const Block& block = blocks[blockIndexOf(voxel)];
+        return block.values[Leaf::coordToOffset(voxel) & block.offsetMask];
+    }
+    float readClamped(const Vec3i& cell) const;
+
+    /// Points each block at what the tree holds there now.
+    void mapBlocks();
+    void mapBlock(size_t index, const openvdb::tree::ValueAccessor<const FloatTree>& voxels);
 
     FloatGrid::Ptr grid;
     FloatTree& tree;
     const openvdb::Coord origin;
     const Vec3i resolution;
+
+    /// The blocks that hold the cells, x fastest; reading through them needs no descent of the tree. Changed
+    /// only where the tree is, so that it shares the tree's rules for threads.
+    Vec3i firstBlock, blockCounts;
+    std::vector<Block> blocks;
 
     std::mutex walkStart;
     /// The leaves that have active voxels. Empty until a walk needs them, and again after a write.
@@ -85,20 +108,17 @@ std::array<float, size * size * size> SparseGrid::readCube(const Vec3i& first) c
     };
     const Vec3i last = first + Vec3i(size - 1);
     const openvdb::Coord low = voxelOf(first), high = voxelOf(last);
-    // The bits in which the corners differ tell the smallest node that holds them both.
+    // The bits in which the corners differ tell whether one block holds them both.
     const auto differing =
         static_cast<uint32_t>((low.x() ^ high.x()) | (low.y() ^ high.y()) | (low.z() ^ high.z()));
-    const bool isInTwig = resolution.holds(first) && resolution.holds(last) && differing < Twig::DIM;
-    const Twig* twig = isInTwig ? findTwig(low) : nullptr;
-    if (!twig) return gather([&](const Vec3i& step) { return readClamped(first + step); });
+    const bool isInBlock = resolution.holds(first) && resolution.holds(last) && differing < Leaf::DIM;
+    if (!isInBlock) return gather([&](const Vec3i& step) { return readClamped(first + step); });
 
-    const Leaf* leaf = differing < Leaf::DIM ? twig->probeConstLeaf(low) : nullptr;
-    if (!leaf)
-        return gather(
-            [&](const Vec3i& step) { return twig->getValue(low.offsetBy(step.x, step.y, step.z)); });
-
-    const float* corner = leaf->buffer().data() + Leaf::coordToOffset(low);
-    return gather([&](const Vec3i& step) { return corner[Leaf::coordToOffset({step.x, step.y, step.z})]; });
+    const Block& block = blocks[blockIndexOf(low)];
+    const uint32_t corner = Leaf::coordToOffset(low);
+    return gather([&](const Vec3i& step) {
+        return block.values[(corner + Leaf::coordToOffset({step.x, step.y, step.z})) & block.offsetMask];
+    });
 }
 
 } // namespace standin::vdb
