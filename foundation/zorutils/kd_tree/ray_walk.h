@@ -1,18 +1,21 @@
 #pragma once
 
+#include "foundation/zorutils/kd_tree/packed_tree.h"
 #include "foundation/zorutils/kd_tree/ray_box.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace ZORUtils::kd {
 
 /// Walks the leaves of a tree whose boxes a ray meets within its range, the nearer child of each node
 /// first. A child beyond the split waits until the nearer one is done, and is left out once the ray's
-/// range ends before it. `visitLeaf(leaf)` may lower `ray.tmax`.
-template <typename VisitLeaf>
+/// range ends before it. `visitLeaf(leaf)` may lower `ray.tmax`. The nodes are those of a tree, or of its
+/// packed copy, which visits the same nodes in the same order.
+template <typename VisitLeaf, typename KDNode = ZorKDTree::KDNode>
 class RayWalk {
 public:
-    using KDNode = ZorKDTree::KDNode;
+    static constexpr bool packed = std::is_same_v<KDNode, PackedTree::Node>;
 
     RayWalk(const ZorKDTree::Ray& ray, VisitLeaf& visitLeaf) : ray(ray), visitLeaf(visitLeaf) {}
 
@@ -72,11 +75,19 @@ private:
     }
 
     Crossing crossSplit(const KDNode& node) const {
-        if (const int axis = node.axis; axis != KDNode::planeAxis)
-            return crossingOf(exact.origin[axis] - node.split, exact.direction[axis],
+        if constexpr (packed) {
+            const int axis = node.axis();
+            return crossingOf(exact.origin[axis] - node.split(), exact.direction[axis],
                               exact.inverseDirection[axis]);
+        } else {
+            if (const int axis = node.axis; axis != KDNode::planeAxis)
+                return crossingOf(exact.origin[axis] - node.split, exact.direction[axis],
+                                  exact.inverseDirection[axis]);
+            return crossPlane(static_cast<const ZorKDTree::MBNode&>(node));
+        }
+    }
 
-        const auto& plane = static_cast<const ZorKDTree::MBNode&>(node);
+    Crossing crossPlane(const ZorKDTree::MBNode& plane) const {
         double offset = 0.0, rate = 0.0;
         for (int axis = 0; axis < 3; ++axis) {
             offset += plane.planeNormal[axis] * (exact.origin[axis] - plane.planePoint[axis]);
