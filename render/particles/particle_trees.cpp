@@ -3,7 +3,10 @@
 #include "foundation/zorutils/kd_tree/ray_walk.h"
 #include "volume/volume_shader.h"
 
+#include <bit>
 #include <cfloat>
+#include <climits>
+#include <xmmintrin.h>
 
 bool ParticleRecordTree::reportProgress(int progress) {
     return progressShader->progressUpdate(progress, fullProgress);
@@ -46,7 +49,8 @@ bool ParticleSphereTree::buildOver(std::span<const SphereRecord> records,
 bool ParticleSphereTree::pack() {
     if (!packed.pack(root())) return false;
     const std::span<const int> listed = packed.objects();
-    if (!balls.setExactSize(static_cast<int>(listed.size()))) return false;
+    const size_t withPadding = listed.size() + screenWidth - 1;
+    if (withPadding > INT_MAX || !balls.setExactSize(static_cast<int>(withPadding), Ball{})) return false;
     for (size_t entry = 0; entry < listed.size(); ++entry) {
         const SphereRecord& record = spheres[listed[entry]];
         balls[entry] = {record.position, record.radiusSq};
@@ -144,12 +148,10 @@ public:
 
     void operator()(const ZORUtils::kd::PackedTree::Node& leaf) {
         const uint32_t end = leaf.first() + leaf.count();
-        for (uint32_t entry = leaf.first(); entry < end; ++entry) {
-            const Ball& ball = balls[entry];
-            const HitKind kind = tree.intersectFrom(ray.origin - ball.position, ball.radiusSq, ray);
-            if (kind == HitKind::none) continue;
-            hitEntry = entry;
-            hitKind = kind;
+        for (uint32_t block = leaf.first(); block < end; block += screenWidth) {
+            const uint32_t lanes = std::min(end - block, uint32_t{screenWidth});
+            for (unsigned met = meetsLine(balls + block) & ((1u << lanes) - 1); met != 0; met &= met - 1)
+                test(block + std::countr_zero(met));
         }
     }
 
@@ -158,9 +160,40 @@ public:
     HitKind hitKind = HitKind::none;
 
 private:
+    /// A bit for each of the `screenWidth` spheres from `ball` on that the ray's line meets: the sign of
+    /// the discriminant of the sphere test, computed by the same operations.
+    unsigned meetsLine(const Ball* ball) const {
+        __m128 x = _mm_loadu_ps(&ball[0].position.x), y = _mm_loadu_ps(&ball[1].position.x),
+               z = _mm_loadu_ps(&ball[2].position.x), radiusSq = _mm_loadu_ps(&ball[3].position.x);
+        _MM_TRANSPOSE4_PS(x, y, z, radiusSq);
+        const __m128 ox = _mm_sub_ps(origin[0], x), oy = _mm_sub_ps(origin[1], y),
+                     oz = _mm_sub_ps(origin[2], z);
+        const __m128 cx = _mm_sub_ps(_mm_mul_ps(oy, direction[2]), _mm_mul_ps(oz, direction[1]));
+        const __m128 cy = _mm_sub_ps(_mm_mul_ps(oz, direction[0]), _mm_mul_ps(ox, direction[2]));
+        const __m128 cz = _mm_sub_ps(_mm_mul_ps(ox, direction[1]), _mm_mul_ps(oy, direction[0]));
+        const __m128 crossSq =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(cx, cx), _mm_mul_ps(cy, cy)), _mm_mul_ps(cz, cz));
+        const __m128 discriminant = _mm_sub_ps(_mm_mul_ps(lengthSq, radiusSq), crossSq);
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_cmpnlt_ps(discriminant, _mm_setzero_ps())));
+    }
+
+    void test(uint32_t entry) {
+        const Ball& ball = balls[entry];
+        const HitKind kind = tree.intersectFrom(ray.origin - ball.position, ball.radiusSq, ray);
+        if (kind == HitKind::none) return;
+        hitEntry = entry;
+        hitKind = kind;
+    }
+
     const Ball* balls;
     const ParticleSphereTree& tree;
     Ray& ray;
+    // The ray in every lane.
+    const __m128 origin[3] = {_mm_set1_ps(ray.origin.x), _mm_set1_ps(ray.origin.y),
+                              _mm_set1_ps(ray.origin.z)};
+    const __m128 direction[3] = {_mm_set1_ps(ray.direction.x), _mm_set1_ps(ray.direction.y),
+                                 _mm_set1_ps(ray.direction.z)};
+    const __m128 lengthSq = _mm_set1_ps(lengthSqr(ray.direction));
 };
 
 int ParticleSphereTree::traceRay(Ray& ray, TraverseControl* control, float time, HitKind* hitKind) const {

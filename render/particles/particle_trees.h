@@ -67,6 +67,9 @@ private:
     };
     class ListedLeafTest;
     class PackedLeafTest;
+    /// How many spheres a walk screens at once. `balls` ends in as many less one of no size, so that a
+    /// screen may read past the last leaf.
+    static constexpr int screenWidth = 4;
 
     Vector velocityOf(int sphere) const { return velocities.empty() ? Vector{} : velocities[sphere]; }
     /// Copies the tree for the ray walks of resting spheres. False when memory runs out.
