@@ -23,10 +23,11 @@ public:
         Deferred deferred[deferredCapacity];
         int pending = 0;
         while (node) {
-            if (!boxTest.hits(node->bounds)) {
+            if (!boxTest.hits(node->bounds, range.box)) {
                 node = resume(deferred, pending);
             } else if (node->isLeaf()) {
                 visitLeaf(*node);
+                range = Range(ray);
                 node = resume(deferred, pending);
             } else {
                 node = enter(*node, deferred, pending);
@@ -59,7 +60,7 @@ private:
         const KDNode* farChild = &node.child(1 - crossing.startSide);
         if (pending == deferredCapacity) {
             walk(nearChild);
-            return crossing.distance < ray.tmax ? farChild : resume(deferred, pending);
+            return crossing.distance < range.tmax ? farChild : resume(deferred, pending);
         }
         deferred[pending++] = {farChild, crossing.distance};
         return nearChild;
@@ -69,7 +70,7 @@ private:
     const KDNode* resume(const Deferred* deferred, int& pending) const {
         while (pending > 0) {
             const Deferred& next = deferred[--pending];
-            if (next.distance < ray.tmax) return next.node;
+            if (next.distance < range.tmax) return next.node;
         }
         return nullptr;
     }
@@ -98,8 +99,8 @@ private:
 
     /// For a ray at `offset + t * rate` from the split, positive on the second child's side.
     Crossing crossingOf(double offset, double rate, double inverseRate) const {
-        const bool startSide = offset + ray.tmin * rate > 0.0;
-        const bool endSide = offset + ray.tmax * rate > 0.0;
+        const bool startSide = offset + range.tmin * rate > 0.0;
+        const bool endSide = offset + range.tmax * rate > 0.0;
         return {startSide, startSide == endSide ? HUGE_VAL : -offset * inverseRate};
     }
 
@@ -116,10 +117,20 @@ private:
         double origin[3], direction[3], inverseDirection[3];
     };
 
+    /// The ray's range as the tests read it, taken again after each leaf, which may have shortened it.
+    struct Range {
+        explicit Range(const ZorKDTree::Ray& ray)
+            : tmin(ray.tmin), tmax(ray.tmax), box(RayBoxTest::rangeOf(ray)) {}
+
+        double tmin, tmax;
+        __m128d box;
+    };
+
     const ZorKDTree::Ray& ray;
     VisitLeaf& visitLeaf;
     RayBoxTest boxTest{ray};
     RayInDouble exact{ray};
+    Range range{ray};
 };
 
 } // namespace ZORUtils::kd
