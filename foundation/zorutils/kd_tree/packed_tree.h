@@ -47,6 +47,7 @@ public:
     void clear();
 
     bool empty() const { return nodeCount == 0; }
+    /// Only of a copy that is not empty.
     const Node& root() const { return nodes()[rootSlot]; }
     /// The objects of every leaf, leaf after leaf.
     std::span<const int> objects() const {
