@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/zorutils/kd_tree/kd_tree.h"
+#include "foundation/zorutils/kd_tree/packed_tree.h"
 #include "render/particles/records.h"
 
 class VolumeShader;
@@ -47,10 +48,11 @@ public:
     Transform getTransform(int sphere) const override;
     /// `time` is the fraction of the shutter interval.
     HitKind intersectObject(int sphere, Ray& ray, float time) const override;
-    /// The general walk with the sphere test inlined. With a control it is the general query.
+    /// The general walk with the sphere test inlined, over the packed copy of the tree when the spheres
+    /// rest. With a control it is the general query.
     int traceRay(Ray& ray, TraverseControl* control = nullptr, float time = 0.0f,
                  HitKind* hitKind = nullptr) const;
-    /// Also frees the copy of the spheres that the walk tests.
+    /// Also frees the packed copy of the tree.
     void clear();
 
     /// A ray that starts inside a sphere reports leaving it, even behind a nearer hit.
@@ -63,11 +65,21 @@ private:
         Vector position;
         float radiusSq;
     };
-    class LeafTest;
+    class ListedLeafTest;
+    class PackedLeafTest;
+    /// How many spheres a walk screens at once. `balls` ends in as many less one of no size, so that a
+    /// screen may read past the last leaf.
+    static constexpr int screenWidth = 4;
 
     Vector velocityOf(int sphere) const { return velocities.empty() ? Vector{} : velocities[sphere]; }
+    /// Copies the tree for the ray walks of resting spheres. False when memory runs out.
+    bool pack();
+    /// The ray test of a sphere of `radiusSq` from whose centre the ray starts at `origin`.
+    HitKind intersectFrom(const Vector& origin, float radiusSq, Ray& ray) const;
 
     const SphereRecord* spheres = nullptr;
+    /// The tree of resting spheres with its leaves' spheres side by side in `balls`, in its leaves' order.
+    ZORUtils::kd::PackedTree packed;
     ZORUtils::ZorArray<Ball> balls;
     std::span<const Vector> velocities;
     bool moving = false;

@@ -1,4 +1,5 @@
 #include "foundation/zorutils/kd_tree/kd_tree.h"
+#include "foundation/zorutils/kd_tree/ray_walk.h"
 
 #include "tests/support/heap_faults.h"
 #include "tests/support/random.h"
@@ -75,7 +76,38 @@ struct Choosy : ZorKDTree::TraverseControl {
     bool rejectHit(int object, float, ZorKDTree::HitDetail) override { return object % 3 == 0; }
 };
 
-void expectRaysMatchBruteForce(const Ellipsoids& tree) {
+using PackedTree = ZORUtils::kd::PackedTree;
+using Trace = std::function<int(ZorKDTree::Ray&, ZorKDTree::TraverseControl*, HitKind*)>;
+
+/// Traces a ray through the packed copy of `tree`, with what a control asks of the tree's own query.
+int tracePacked(const Ellipsoids& tree, const PackedTree& packed, ZorKDTree::Ray& ray,
+                ZorKDTree::TraverseControl* control, HitKind* kind) {
+    struct Query {
+        void operator()(const PackedTree::Node& leaf) {
+            for (const int object : packed.objects().subspan(leaf.first(), leaf.count())) {
+                const float tmax = ray.tmax;
+                const HitKind found = tree.intersectObject(object, ray, 0);
+                if (found == HitKind::none) continue;
+                if (control && control->rejectHit(object, ray.tmax, ZorKDTree::HitDetail(found))) {
+                    ray.tmax = tmax;
+                    continue;
+                }
+                hit = object;
+                *kind = found;
+            }
+        }
+        const Ellipsoids& tree;
+        const PackedTree& packed;
+        ZorKDTree::Ray& ray;
+        ZorKDTree::TraverseControl* control;
+        HitKind* kind;
+        int hit = ZorKDTree::noObject;
+    } query{tree, packed, ray, control, kind};
+    ZORUtils::kd::RayWalk<Query, PackedTree::Node>(ray, query).walk(&packed.root());
+    return query.hit;
+}
+
+void expectRaysMatchBruteForce(const Ellipsoids& tree, const Trace& trace = {}) {
     test::Random random;
     int hits = 0;
     for (int trial = 0; trial < 300; ++trial) {
@@ -92,7 +124,9 @@ void expectRaysMatchBruteForce(const Ellipsoids& tree) {
                 expectedKind = found;
         }
         Choosy control;
-        hits += tree.traceRay(ray, choosy ? &control : nullptr, 0, &kind) != ZorKDTree::noObject;
+        ZorKDTree::TraverseControl* const steer = choosy ? &control : nullptr;
+        hits +=
+            (trace ? trace(ray, steer, &kind) : tree.traceRay(ray, steer, 0, &kind)) != ZorKDTree::noObject;
         ASSERT_EQ(ray.tmax, expected.tmax) << "ray " << trial;
         ASSERT_EQ(kind, expectedKind) << "ray " << trial;
     }
@@ -164,6 +198,18 @@ TEST(KDTree, RaysFindTheNearestAcceptedHit) {
     }
 }
 
+TEST(KDTree, APackedCopyFindsTheSameHits) {
+    Ellipsoids tree;
+    tree.addCloud(1500, 0.03f);
+    ASSERT_TRUE(tree.make(Mode::boxes));
+    PackedTree packed;
+    ASSERT_TRUE(packed.pack(tree.root()));
+    expectRaysMatchBruteForce(tree,
+                              [&](ZorKDTree::Ray& ray, ZorKDTree::TraverseControl* control, HitKind* kind) {
+                                  return tracePacked(tree, packed, ray, control, kind);
+                              });
+}
+
 TEST(KDTree, RaysWalkVeryDeepTrees) {
     // Three small spheres on each axis and one on the diagonal at each of a run of scales, each scale so
     // far beyond the ones below that a split peels off one or two: a ray along the diagonal crosses some
@@ -193,6 +239,8 @@ TEST(KDTree, RaysWalkVeryDeepTrees) {
     };
     measure(tree.root(), 0);
     ASSERT_GT(depth, 40);
+    PackedTree packed;
+    ASSERT_TRUE(packed.pack(tree.root()));
 
     for (int nearest = 0; nearest < scales; ++nearest) {
         const float scale = positions[nearest];
@@ -209,6 +257,12 @@ TEST(KDTree, RaysWalkVeryDeepTrees) {
         EXPECT_EQ(tree.traceRay(ray, nullptr, 0, &kind), expectedObject) << nearest;
         EXPECT_EQ(ray.tmax, expected.tmax);
         EXPECT_EQ(kind, expectedKind);
+
+        ZorKDTree::Ray packedRay = start;
+        HitKind packedKind = HitKind::none;
+        EXPECT_EQ(tracePacked(tree, packed, packedRay, nullptr, &packedKind), expectedObject) << nearest;
+        EXPECT_EQ(packedRay.tmax, expected.tmax);
+        EXPECT_EQ(packedKind, expectedKind);
     }
 }
 
@@ -222,6 +276,9 @@ TEST(KDTree, LongDiagonalObjectsAreSplitByAPlane) {
     ASSERT_TRUE(tree.make(Mode::transformed));
     EXPECT_EQ(tree.root().axis, ZorKDTree::KDNode::planeAxis);
     expectRaysMatchBruteForce(tree);
+    PackedTree packed;
+    EXPECT_FALSE(packed.pack(tree.root()));
+    EXPECT_TRUE(packed.empty());
     for (int i = 0; i < tree.count(); ++i) {
         const auto objects = tree.findLeaf(tree.shapes[i].transformPoint({0, 0, 0.9f})).objects();
         EXPECT_EQ(std::count(objects.begin(), objects.end(), i), 1);

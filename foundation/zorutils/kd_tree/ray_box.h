@@ -24,14 +24,19 @@ public:
     }
 
     /// Whether the ray, within its present range, meets `box`.
-    bool hits(const RuxUtils::Box& box) const {
-        // The entry distance and the negated exit distance, so that one maximum narrows both.
-        __m128d range = _mm_setr_pd(ray.tmin, -ray.tmax);
+    bool hits(const RuxUtils::Box& box) const { return hits(box, rangeOf(ray)); }
+
+    /// As `hits`, for a ray whose range is `range`, as `rangeOf` gives it.
+    bool hits(const RuxUtils::Box& box, __m128d range) const {
         range = _mm_max_pd(slabs[0].cross(box), range);
         range = _mm_max_pd(slabs[1].cross(box), range);
         range = _mm_max_pd(slabs[2].cross(box), range);
-        return -range[1] * tolerance >= range[0];
+        // The exit distance times the tolerance, with the negation folded into the factor.
+        return range[1] * -tolerance >= range[0];
     }
+
+    /// The entry distance and the negated exit distance, so that one maximum narrows both.
+    static __m128d rangeOf(const ZorKDTree::Ray& ray) { return _mm_setr_pd(ray.tmin, -ray.tmax); }
 
 private:
     static constexpr double margin = 1e-6;

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "foundation/zorutils/kd_tree/packed_tree.h"
 #include "foundation/zorutils/kd_tree/ray_box.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace ZORUtils::kd {
 
 /// Walks the leaves of a tree whose boxes a ray meets within its range, the nearer child of each node
 /// first. A child beyond the split waits until the nearer one is done, and is left out once the ray's
-/// range ends before it. `visitLeaf(leaf)` may lower `ray.tmax`.
-template <typename VisitLeaf>
+/// range ends before it. `visitLeaf(leaf)` may lower `ray.tmax`. The nodes are those of a tree, or of its
+/// packed copy, which visits the same nodes in the same order.
+template <typename VisitLeaf, typename KDNode = ZorKDTree::KDNode>
 class RayWalk {
 public:
-    using KDNode = ZorKDTree::KDNode;
+    static constexpr bool packed = std::is_same_v<KDNode, PackedTree::Node>;
 
     RayWalk(const ZorKDTree::Ray& ray, VisitLeaf& visitLeaf) : ray(ray), visitLeaf(visitLeaf) {}
 
@@ -20,10 +23,11 @@ public:
         Deferred deferred[deferredCapacity];
         int pending = 0;
         while (node) {
-            if (!boxTest.hits(node->bounds)) {
+            if (!boxTest.hits(node->bounds, range.box)) {
                 node = resume(deferred, pending);
             } else if (node->isLeaf()) {
                 visitLeaf(*node);
+                range = Range(ray);
                 node = resume(deferred, pending);
             } else {
                 node = enter(*node, deferred, pending);
@@ -56,7 +60,7 @@ private:
         const KDNode* farChild = &node.child(1 - crossing.startSide);
         if (pending == deferredCapacity) {
             walk(nearChild);
-            return crossing.distance < ray.tmax ? farChild : resume(deferred, pending);
+            return crossing.distance < range.tmax ? farChild : resume(deferred, pending);
         }
         deferred[pending++] = {farChild, crossing.distance};
         return nearChild;
@@ -66,17 +70,25 @@ private:
     const KDNode* resume(const Deferred* deferred, int& pending) const {
         while (pending > 0) {
             const Deferred& next = deferred[--pending];
-            if (next.distance < ray.tmax) return next.node;
+            if (next.distance < range.tmax) return next.node;
         }
         return nullptr;
     }
 
     Crossing crossSplit(const KDNode& node) const {
-        if (const int axis = node.axis; axis != KDNode::planeAxis)
-            return crossingOf(exact.origin[axis] - node.split, exact.direction[axis],
+        if constexpr (packed) {
+            const int axis = node.axis();
+            return crossingOf(exact.origin[axis] - node.split(), exact.direction[axis],
                               exact.inverseDirection[axis]);
+        } else {
+            if (const int axis = node.axis; axis != KDNode::planeAxis)
+                return crossingOf(exact.origin[axis] - node.split, exact.direction[axis],
+                                  exact.inverseDirection[axis]);
+            return crossPlane(static_cast<const ZorKDTree::MBNode&>(node));
+        }
+    }
 
-        const auto& plane = static_cast<const ZorKDTree::MBNode&>(node);
+    Crossing crossPlane(const ZorKDTree::MBNode& plane) const {
         double offset = 0.0, rate = 0.0;
         for (int axis = 0; axis < 3; ++axis) {
             offset += plane.planeNormal[axis] * (exact.origin[axis] - plane.planePoint[axis]);
@@ -87,8 +99,8 @@ private:
 
     /// For a ray at `offset + t * rate` from the split, positive on the second child's side.
     Crossing crossingOf(double offset, double rate, double inverseRate) const {
-        const bool startSide = offset + ray.tmin * rate > 0.0;
-        const bool endSide = offset + ray.tmax * rate > 0.0;
+        const bool startSide = offset + range.tmin * rate > 0.0;
+        const bool endSide = offset + range.tmax * rate > 0.0;
         return {startSide, startSide == endSide ? HUGE_VAL : -offset * inverseRate};
     }
 
@@ -105,10 +117,20 @@ private:
         double origin[3], direction[3], inverseDirection[3];
     };
 
+    /// The ray's range as the tests read it, taken again after each leaf, which may have shortened it.
+    struct Range {
+        explicit Range(const ZorKDTree::Ray& ray)
+            : tmin(ray.tmin), tmax(ray.tmax), box(RayBoxTest::rangeOf(ray)) {}
+
+        double tmin, tmax;
+        __m128d box;
+    };
+
     const ZorKDTree::Ray& ray;
     VisitLeaf& visitLeaf;
     RayBoxTest boxTest{ray};
     RayInDouble exact{ray};
+    Range range{ray};
 };
 
 } // namespace ZORUtils::kd

@@ -76,6 +76,58 @@ TEST(SphereTree, FindsTheNearestSurfaceOfRestingAndMovingSpheres) {
     }
 }
 
+/// Accepts every hit, and so sends a ray through the general query of the tree.
+struct AcceptEveryHit : ZorKDTree::TraverseControl {};
+
+TEST(SphereTree, RaysFindWhatTheGeneralQueryFindsAndKeepTheFirstOfTiedSpheres) {
+    // Every fifth sphere has a copy at the end of the list: a ray that meets one meets both at the same
+    // distance, and keeps the one listed first.
+    constexpr int originals = 4000;
+    const test::ThreadPool pool;
+    test::Random random(3);
+    MemoryParticleReader system(random.points(originals), 0.02f);
+    for (int i = 0; i < originals; i += 5) {
+        system.positions.push_back(system.positions[i]);
+        system.sizes.push_back(system.sizes[i]);
+    }
+
+    for (const bool moving : {false, true}) {
+        ParticleBuilder scene(ParticleMode::bubbles);
+        scene.shader.params.motionBlurOn = moving;
+        build(scene, system);
+        int hits = 0;
+        for (int trial = 0; trial < 3000; ++trial) {
+            const ZorKDTree::Ray start(random.point(-0.2f, 1.2f),
+                                       random.direction() * random.uniform(0.5f, 2.0f),
+                                       trial % 4 ? 0.0f : 0.05f);
+            ZorKDTree::Ray ray = start, general = start;
+            HitKind kind = HitKind::none, generalKind = HitKind::none;
+            AcceptEveryHit control;
+            const int sphere = scene.sphereTree.traceRay(ray, nullptr, 0.3f, &kind);
+            ASSERT_EQ(sphere, scene.sphereTree.traceRay(general, &control, 0.3f, &generalKind)) << trial;
+            ASSERT_EQ(kind, generalKind) << trial;
+            ASSERT_EQ(ray.tmax, general.tmax) << trial;
+            ASSERT_LT(sphere, originals) << trial;
+            hits += sphere != ZorKDTree::noObject;
+        }
+        EXPECT_GT(hits, 1000);
+    }
+}
+
+TEST(SphereTree, RunningOutOfMemoryLeavesAnEmptyTree) {
+    ParticleBuilder scene(ParticleMode::bubbles);
+    MemoryParticleReader system(test::Random().points(300), 0.05f);
+    scene.collect(system);
+    test::failEachAllocation([&](const test::HeapFault& fault) {
+        const bool built = scene.sphereTree.buildOver(scene.spheres, {}, scene.shader);
+        EXPECT_EQ(built, !fault.struck());
+        ZorKDTree::Ray ray(Vector(-1.0f), Vector(1.0f));
+        EXPECT_EQ(scene.sphereTree.traceRay(ray) == ZorKDTree::noObject, !built);
+        EXPECT_EQ(scene.sphereTree.bounds().isEmpty(), !built);
+        scene.sphereTree.clear();
+    });
+}
+
 TEST(SphereTree, WithAnyHitOnlyAnExitCountsBeyondTheBestDistance) {
     ParticleBuilder scene(ParticleMode::spheres);
     build(scene, MemoryParticleReader({{0, 0, 0}, {5, 0, 0}}));
