@@ -44,8 +44,7 @@ private:
 class InteriorCube {
 public:
     InteriorCube(const Vec3i& res, const Vector& p) : point(p), row(res.x), layer(row * res.y) {
-        const __m128 coordinates = _mm_movelh_ps(
-            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p))), _mm_load_ss(&p.z));
+        const __m128 coordinates = _mm_shuffle_ps(loadPair(&p.x), loadPair(&p.y), _MM_SHUFFLE(3, 1, 1, 0));
         const __m128i base = _mm_cvttps_epi32(coordinates);
         fraction = _mm_sub_ps(coordinates, _mm_cvtepi32_ps(base));
         // A coordinate that is too large, or NaN, converts to a negative base.
@@ -73,6 +72,11 @@ public:
     }
 
 private:
+    /// Two floats in the lower lanes, zeros in the upper ones.
+    static __m128 loadPair(const float* first) {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)));
+    }
+
     __m128 readLayer(const float* first) const {
         return _mm_castsi128_ps(_mm_unpacklo_epi64(_mm_loadu_si64(first), _mm_loadu_si64(first + row)));
     }
