@@ -172,8 +172,8 @@ template <uint32_t wrapMask>
     sampleTrilinearAnywhere<wrapMask>(channels, p, out, 1, 1, 0, 0);
 }
 
-// The commonest call of all, one dense grid at a point in the interior, is kept short enough to need no
-// register of the caller's; the others go on to the general cases.
+// The commonest call of all, one dense grid at a point in the interior, is kept short enough to save no
+// register on the stack; the others go on to the general cases.
 template <uint32_t wrapMask>
 void sampleTrilinear(const GridChannelProxy<float>* channels, const Vector& p, float* out, int count,
                      uint32_t sampleMask, uint32_t weightedMask, int weightIndex) {
