@@ -78,7 +78,7 @@ private:
     }
 
     __m128 readLayer(const float* first) const {
-        return _mm_castsi128_ps(_mm_unpacklo_epi64(_mm_loadu_si64(first), _mm_loadu_si64(first + row)));
+        return _mm_loadh_pi(loadPair(first), reinterpret_cast<const __m64*>(first + row));
     }
 
     const Vector& point;
