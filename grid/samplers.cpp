@@ -147,21 +147,45 @@ bool sampleDenseInterior(const GridChannelProxy<float>* channels, const Vector& 
     const InteriorCube cube(first->data->res, p);
     if (!cube.isInside()) return false;
     const CubeValues weights = cube.weights();
+    const int64_t origin = cube.origin();
     for (; mask != 0 && std::countr_zero(mask) < count; mask &= mask - 1) {
         const int i = std::countr_zero(mask);
         if (!channels[i].present) continue;
         if (channels[i].data->isVdb) return false;
-        out[i] = (weights * cube.read(channels[i].data->cells.data())).sum();
+        out[i] = (weights * cube.read(channels[i].data->cells.data(), origin)).sum();
     }
     return true;
 }
 
 template <uint32_t wrapMask>
-[[gnu::flatten]] void sampleTrilinear(const GridChannelProxy<float>* channels, const Vector& p, float* out,
-                                      int count, uint32_t sampleMask, uint32_t weightedMask,
-                                      int weightIndex) {
+[[gnu::noinline, gnu::flatten]] void
+sampleTrilinearMany(const GridChannelProxy<float>* channels, const Vector& p, float* out, int count,
+                    uint32_t sampleMask, uint32_t weightedMask, int weightIndex) {
     if (weightedMask != 0 || !sampleDenseInterior(channels, p, out, count, sampleMask))
         sampleTrilinearAnywhere<wrapMask>(channels, p, out, count, sampleMask, weightedMask, weightIndex);
+}
+
+/// Channel 0 alone, and present: then it gives the resolution, and the count no longer matters.
+template <uint32_t wrapMask>
+[[gnu::noinline]] void sampleTrilinearFirst(const GridChannelProxy<float>* channels, const Vector& p,
+                                            float* out) {
+    sampleTrilinearAnywhere<wrapMask>(channels, p, out, 1, 1, 0, 0);
+}
+
+// The commonest call of all, one dense grid at a point in the interior, is kept short enough to save no
+// register on the stack; the others go on to the general cases.
+template <uint32_t wrapMask>
+void sampleTrilinear(const GridChannelProxy<float>* channels, const Vector& p, float* out, int count,
+                     uint32_t sampleMask, uint32_t weightedMask, int weightIndex) {
+    constexpr uint32_t firstAlone = 1;
+    if (weightedMask != 0 || sampleMask != firstAlone)
+        return sampleTrilinearMany<wrapMask>(channels, p, out, count, sampleMask, weightedMask, weightIndex);
+    if (count <= 0 || !channels->present) return;
+    const GridChannelData<float>& grid = *channels->data;
+    if (grid.isVdb) return sampleTrilinearFirst<wrapMask>(channels, p, out);
+    const InteriorCube cube(grid.res, p);
+    if (!cube.isInside()) return sampleTrilinearFirst<wrapMask>(channels, p, out);
+    *out = (cube.weights() * cube.read(grid.cells.data(), cube.origin())).sum();
 }
 
 template <uint32_t wrapMask>

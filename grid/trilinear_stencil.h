@@ -43,15 +43,15 @@ private:
 /// the cells come in pairs. Nearly all samples of a ray march are such.
 class InteriorCube {
 public:
-    InteriorCube(const Vec3i& res, const Vector& p) : row(res.x), layer(row * res.y) {
-        const __m128 point = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
-        const __m128i base = _mm_cvttps_epi32(point);
-        fraction = _mm_sub_ps(point, _mm_cvtepi32_ps(base));
+    InteriorCube(const Vec3i& res, const Vector& p) : point(p), row(res.x), layer(row * res.y) {
+        const __m128 coordinates = _mm_shuffle_ps(loadPair(&p.x), loadPair(&p.y), _MM_SHUFFLE(3, 1, 1, 0));
+        const __m128i base = _mm_cvttps_epi32(coordinates);
+        fraction = _mm_sub_ps(coordinates, _mm_cvtepi32_ps(base));
         // A coordinate that is too large, or NaN, converts to a negative base.
-        const __m128i room =
-            _mm_sub_epi32(_mm_setr_epi32(res.x, res.y, res.z, 0), _mm_add_epi32(base, _mm_set1_epi32(2)));
+        const __m128i size = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&res)),
+                                                _mm_cvtsi32_si128(res.z));
+        const __m128i room = _mm_sub_epi32(_mm_sub_epi32(size, _mm_set1_epi32(2)), base);
         signs = _mm_movemask_ps(_mm_or_ps(fraction, _mm_castsi128_ps(_mm_or_si128(base, room))));
-        cell = std::bit_cast<std::array<uint32_t, 4>>(base);
     }
 
     /// The other operations are only for a point that is inside.
@@ -59,20 +59,32 @@ public:
 
     CubeValues weights() const { return CubeValues::weightsAt(fraction); }
 
-    CubeValues read(const float* cells) const {
-        const float* first = cells + cell[0] + cell[1] * row + cell[2] * layer;
+    /// The index of the lowest of the eight cells.
+    int64_t origin() const {
+        // Inside, each coordinate truncates to its cell as above, and to 64 bits at once.
+        return static_cast<int64_t>(point.x) + static_cast<int64_t>(point.y) * row +
+               static_cast<int64_t>(point.z) * layer;
+    }
+
+    CubeValues read(const float* cells, int64_t origin) const {
+        const float* first = cells + origin;
         return {readLayer(first), readLayer(first + layer)};
     }
 
 private:
-    __m128 readLayer(const float* first) const {
-        return _mm_castsi128_ps(_mm_unpacklo_epi64(_mm_loadu_si64(first), _mm_loadu_si64(first + row)));
+    /// Two floats in the lower lanes, zeros in the upper ones.
+    static __m128 loadPair(const float* first) {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)));
     }
 
+    __m128 readLayer(const float* first) const {
+        return _mm_loadh_pi(loadPair(first), reinterpret_cast<const __m64*>(first + row));
+    }
+
+    const Vector& point;
     int64_t row;
     int64_t layer;
     __m128 fraction;
-    std::array<uint32_t, 4> cell;
     int signs;
 };
 

@@ -7,6 +7,7 @@
 #include "tests/support/near.h"
 #include "tests/support/random.h"
 
+#include <bit>
 #include <numeric>
 
 namespace {
@@ -115,6 +116,37 @@ TEST(GridSamplers, WriteOnlyThePresentChannelsThatAreAskedFor) {
         getGridSampler(kind)(channels, Vector(1.0f), out.data(), 4, 0b10101, 0b01000, 0);
         EXPECT_EQ(out, (std::vector{unwritten, unwritten, 2.0f, 3.0f, unwritten}));
         EXPECT_EQ(sampleOne(kind, 0, flat, Vector(1.0f)), unwritten);
+    }
+}
+
+TEST(GridSamplers, TrilinearShortcutsGiveTheGeneralValuesBitForBit) {
+    const Vec3i res{6, 5, 7};
+    const Grid grid = randomGrid(res, 5);
+    // Sampled as a weighted channel whose weight is absent, a channel takes the road for any point.
+    const Grid alone[] = {grid, grid}, unweighted[] = {grid, {}};
+    test::Random random;
+    for (int i = 0; i < 500; ++i) {
+        const Vector p =
+            i % 2 ? mulEach(random.point(), res.toVector() - Vector(1.0f)) : random.point(-2.0f, 9.0f);
+        float general = unwritten;
+        sampleGridTrilinear(unweighted, p, &general, 2, 0, 1, 1);
+        float many[2] = {unwritten, unwritten};
+        sampleGridTrilinear(alone, p, many, 2, 0b11, 0, 0);
+        for (const float value : {sampleOne(SamplerKind::trilinear, 0, grid, p), many[0], many[1]})
+            ASSERT_EQ(std::bit_cast<uint32_t>(value), std::bit_cast<uint32_t>(general)) << p;
+    }
+}
+
+TEST(GridSamplers, TrilinearWritesNothingForOneChannelThatIsNotThere) {
+    const Grid grid = test::makeGrid(Vec3i(3), test::uniform(1.0f));
+    const struct {
+        std::vector<Grid> channels;
+        int count;
+    } cases[] = {{{grid}, 0}, {{grid}, -1}, {{{}, grid}, 2}, {{Grid{}}, 1}};
+    for (const auto& [channels, count] : cases) {
+        float value = unwritten;
+        sampleGridTrilinear(channels.data(), Vector(1.0f), &value, count, 1, 0, 0);
+        EXPECT_EQ(value, unwritten) << count;
     }
 }
 
