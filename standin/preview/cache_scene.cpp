@@ -4,6 +4,7 @@
 #include "cache/io/import_libraries.h"
 #include "foundation/os/file.h"
 #include "foundation/zorutils/frame_file_name.h"
+#include "standin/preview/cache_particles.h"
 #include "standin/preview/looks.h"
 #include "standin/preview/vdb_contents.h"
 #include "standin/simulator/render.h"
@@ -23,10 +24,23 @@ struct Survey {
     ChannelRange smoke, temperature;
     /// The channel of a level set that the mapping reads.
     std::optional<int> levelSet;
+    std::vector<CacheParticles> particles;
 };
 
 float highest(const ChannelRange& values) {
     return values.lower + values.range;
+}
+
+/// Whether the grid holds anything that a look could show.
+bool gridShows(const Survey& found) {
+    return found.levelSet || highest(found.smoke) > 0.0f || found.temperature.range > 0.0f;
+}
+
+/// Around what there is to see, in world space.
+Box shownBounds(const Survey& found) {
+    Box shown = found.particles.empty() || gridShows(found) ? found.bounds : Box::empty();
+    for (const CacheParticles& system : found.particles) shown.grow(system.bounds);
+    return shown;
 }
 
 bool isVdb(const std::string& file) {
@@ -66,17 +80,29 @@ Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) 
     render.beginFrame(options.frame);
 
     const std::string file = makeFrameFileName(options.cache.c_str(), options.frame).ptr();
-    const ZorvaneFrameData* frame = simulator.currentFrame();
+    ZorvaneFrameData* frame = simulator.currentFrame();
     if (!frame)
         throw std::runtime_error("cannot read " + file + ": " +
                                  whyUnreadable(file, simulator.frameLoader.lastErrorCode, options));
-    if (frame->resolution.cellCount() == 0) throw std::runtime_error(file + " holds no grid");
-    return {render.bounds(), frame->resolution, simulator.channelRanges[RampSource::opacity],
+    const Transform cellsToWorld =
+        frame->transform.inverse().then(simulator.node.objectTransform(stage.scene.time));
+    std::vector<CacheParticles> particles = findParticles(*frame, cellsToWorld);
+    if (frame->resolution.cellCount() == 0 && particles.empty())
+        throw std::runtime_error(file + " holds no grid and no particles");
+    return {render.bounds(),
+            frame->resolution,
+            simulator.channelRanges[RampSource::opacity],
             simulator.channelRanges[RampSource::emission],
-            isVdb(file) ? findMappedLevelSet(file, mappingOf(options)) : std::nullopt};
+            isVdb(file) ? findMappedLevelSet(file, mappingOf(options)) : std::nullopt,
+            std::move(particles)};
 }
 
 void chooseLook(StagedSimulator& simulator, const Survey& found) {
+    // A cache of particles alone still has a grid of one empty cell.
+    if (!found.particles.empty() && !gridShows(found)) {
+        simulator.node.hidden = true;
+        return;
+    }
     // A level set holds distances to its surface, positive outside: as smoke it would fill its whole box.
     if (found.levelSet) return lookLikeSurface(simulator, *found.levelSet);
 
@@ -132,7 +158,8 @@ void buildCacheScene(Stage& stage, const Options& options) {
     }
     const Survey found = survey(stage, simulator, options);
     chooseLook(simulator, found);
-    lightAndFrame(stage.renderer, found.bounds);
+    showParticles(stage, simulator, found.particles);
+    lightAndFrame(stage.renderer, shownBounds(found));
 }
 
 } // namespace standin

@@ -2,6 +2,8 @@
 
 #include "grid/grid_channels.h"
 #include "platform/simulator/render_mode.h"
+#include "render/particles/particle_core.h"
+#include "standin/preview/gallery/noise.h"
 #include "volume/shader_params.h"
 
 namespace standin {
@@ -11,6 +13,12 @@ namespace {
 float heatAt(float place) {
     constexpr float firstGlow = 0.15f;
     return std::max(place - firstGlow, 0.0f) / (1.0f - firstGlow);
+}
+
+/// Lit through the light cache.
+void lookLikeParticles(ParticleShader& particles, ParticleMode mode) {
+    particles.set(
+        {{"mode", numberOf(mode)}, {"lightcache", 1.0}, {"scattering", numberOf(Scattering::approximate)}});
 }
 
 } // namespace
@@ -59,6 +67,40 @@ void lookLikeSurface(Simulator& simulator, int channel) {
                    {"sarg", static_cast<double>(channel)},
                    {"surflevel", 0.0},
                    {"solidbelow", 1.0}});
+}
+
+void lookLikeFoam(ParticleShader& particles) {
+    lookLikeParticles(particles, ParticleMode::mergedSpheres);
+    particles.set(
+        {{"ri", 1.6}, {"pvar", 0.3}, {"difmul", 0.7}, {"hlwidth", 0.15}, {"hlmult", 1.5}, {"optimize", 1.0}});
+}
+
+void lookLikeBubbles(ParticleShader& particles) {
+    constexpr double airInWater = 1.0 / 1.33;
+    lookLikeParticles(particles, ParticleMode::bubbles);
+    particles.set(
+        {{"geommode", 1.0}, {"ri", airInWater}, {"bounces", 4.0}, {"color", Point3(0.05f, 0.3f, 0.45f)}});
+}
+
+void lookLikeDrops(ParticleShader& particles) {
+    lookLikeParticles(particles, ParticleMode::spheres);
+    particles.set({{"ri", 2.0}, {"color", Point3(0.8f, 0.92f, 1.0f)}, {"hlwidth", 0.3}, {"hlmult", 2.0}});
+}
+
+void lookLikeSpray(ParticleShader& particles) {
+    lookLikeParticles(particles, ParticleMode::points);
+    particles.set({{"ptAlpha", 0.03}, {"ptSize", 1.8}, {"color", Point3(0.6f, 0.75f, 0.95f)}});
+}
+
+void lookLikeFog(ParticleShader& particles, double cellSize) {
+    lookLikeParticles(particles, ParticleMode::fog);
+    particles.set({{"fogres", cellSize}, {"fogmult", 0.006}, {"color", Point3(0.75f)}});
+}
+
+Color seaColor(const Vector& direction) {
+    const float ripples = 1.0f + 1.2f * fractalNoise(direction * 7.0f, 2);
+    return mix(Color(0.0f, 0.008f, 0.03f), Color(0.02f, 0.3f, 0.5f), smoothStep(-0.35f, 0.6f, direction.z)) +
+           Color(2.2f, 2.8f, 3.0f) * (ripples * smoothStep(0.45f, 0.9f, direction.z));
 }
 
 void aimCamera(Renderer& renderer, const Vector& position, const Vector& target, float fov) {

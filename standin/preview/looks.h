@@ -1,6 +1,7 @@
 #pragma once
 
 #include "standin/renderer/renderer.h"
+#include "standin/simulator/particle_shader.h"
 #include "standin/simulator/simulator.h"
 
 // The settings that the preview's scenes start from.
@@ -22,6 +23,25 @@ void lookLikeFire(Simulator& simulator, float extinction);
 
 /// The surface where `channel` passes 0, solid where it is below: the look of a level set.
 void lookLikeSurface(Simulator& simulator, int channel);
+
+/// Spheres that fuse where they touch, with a wall between them: the look of foam.
+void lookLikeFoam(ParticleShader& particles);
+
+/// Air in water, as a primitive: only the outer wall of overlapping spheres shows, and it mirrors and
+/// refracts what lies around.
+void lookLikeBubbles(ParticleShader& particles);
+
+/// Clear drops that refract what lies behind them.
+void lookLikeDrops(ParticleShader& particles);
+
+/// Specks too small to be seen one by one, which together make a haze.
+void lookLikeSpray(ParticleShader& particles);
+
+/// The particles splatted into a grid of cells `cellSize` wide, in world units, and shown as smoke.
+void lookLikeFog(ParticleShader& particles, double cellSize);
+
+/// The sea from within, as a background: dark below, and bright where the sky shines through the waves.
+Color seaColor(const Vector& direction);
 
 /// Keeps the size of the camera's image.
 void aimCamera(Renderer& renderer, const Vector& position, const Vector& target, float fov);

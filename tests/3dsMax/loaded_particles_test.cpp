@@ -179,7 +179,8 @@ TEST_P(LoadedParticles, AnIndexThatCannotRefractLeavesTheWallsClear) {
     renderer.world.background = [](const Vector& way) { return way.x > 0 ? Color(1, 0, 0) : Color(0, 1, 0); };
     // A wall between equal media reflects nothing and lets the ray on unbent. A bubble's refracted ray
     // takes the place of the straight one.
-    const double unusable[] = {0.0, -1.0, -2.0, std::numeric_limits<double>::infinity()};
+    const double unusable[] = {0.0, -1.0, -2.0, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()};
     for (const ParticleMode mode : {spheres, bubbles}) {
         for (const double index : unusable) {
             SCOPED_TRACE(testing::Message() << "mode " << valueOf(mode) << ", ri " << index);

@@ -1,3 +1,4 @@
+#include "standin/preview/gallery/particle_caches.h"
 #include "tests/standin/preview_run.h"
 #include "tests/support/staged_render.h"
 
@@ -40,6 +41,56 @@ TEST(Preview, ShowsHeatAsFire) {
     EXPECT_GT(alpha, 128);
     EXPECT_GT(red, 200);
     EXPECT_TRUE(red >= green && green > blue);
+}
+
+/// The share of the pixels in columns [`from`, `to`) that show something.
+float coverage(const Picture& picture, int from, int to) {
+    int shown = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = from; x < to; ++x) shown += picture.at(x, y)[3] > 0 ? 1 : 0;
+    }
+    return static_cast<float>(shown) / static_cast<float>((to - from) * picture.height);
+}
+
+TEST(Preview, ShowsTheGallerysParticleCaches) {
+    // Bubbles are set in the sea, which they mirror and refract.
+    const std::tuple<const char*, standin::TuvoFrame (*)(), bool> caches[] = {
+        {"bubbles", standin::makeBubbleStreams, true},
+        {"fog_bank", standin::makeFogBank, false},
+        {"fountain", standin::makeFountain, false},
+        {"suds", standin::makeSuds, false},
+    };
+    for (const auto& [name, make, isInTheSea] : caches) {
+        SCOPED_TRACE(name);
+        const std::string cache = scratchPath(std::string(name) + ".tuv");
+        make().write(cache);
+        const Outcome outcome = runPreview(inQuotes(cache));
+        ASSERT_TRUE(outcome.succeeded) << outcome.errors;
+        EXPECT_EQ(outcome.errors, "");
+        const Picture& picture = outcome.picture;
+        EXPECT_EQ(picture.pixels[0][3], isInTheSea ? 255 : 0);
+        if (!isInTheSea) {
+            EXPECT_GT(coverage(picture, 0, picture.width), 0.1f);
+        }
+    }
+}
+
+TEST(Preview, ShowsAGridAndTheParticlesBesideIt) {
+    // The smoke fills its 16 cells, and a heap of foam lies beyond them.
+    standin::TuvoFrame frame = smokeCube();
+    std::vector<Vector> foam;
+    for (int bubble = 0; bubble < 64; ++bubble)
+        foam.emplace_back(30 + bubble % 4 * 4, 2 + bubble / 4 % 4 * 4, 2 + bubble / 16 * 4);
+    frame.addSystem("Foam")
+        .setVectors(ParticleChannels::position, foam)
+        .setScalars(ParticleChannels::size, std::vector(foam.size(), 2.5f));
+    const Outcome outcome = runPreview(inQuotes(writeCache(frame)));
+    ASSERT_TRUE(outcome.succeeded) << outcome.errors;
+    const Picture& picture = outcome.picture;
+    const int quarter = picture.width / 4;
+    EXPECT_GT(coverage(picture, 0, quarter), 0.2f);
+    EXPECT_EQ(coverage(picture, 2 * quarter - 1, 2 * quarter + 1), 0.0f);
+    EXPECT_GT(coverage(picture, 3 * quarter, picture.width), 0.2f);
 }
 
 TEST(Preview, RendersABuiltInSceneAndListsItInItsHelp) {

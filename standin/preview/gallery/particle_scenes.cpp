@@ -1,7 +1,5 @@
 #include "standin/preview/gallery/particle_scenes.h"
 
-#include "render/particles/particle_core.h"
-#include "standin/preview/gallery/noise.h"
 #include "standin/preview/gallery/particle_caches.h"
 #include "standin/preview/looks.h"
 
@@ -10,14 +8,11 @@ namespace {
 
 constexpr Vector up(0.0f, 0.0f, 1.0f);
 
-/// One system of a cache, lit through the light cache. Its simulator stays out of the picture.
-ParticleShader& addParticles(Stage& stage, const std::string& cache, const char* system, ParticleMode mode) {
+/// One system of a cache. Its simulator stays out of the picture.
+ParticleShader& addParticles(Stage& stage, const std::string& cache, const char* system) {
     StagedSimulator& simulator = stage.addSimulator(cache);
     simulator.node.hidden = true;
-    ParticleShader& particles = stage.addParticles(simulator, {system});
-    particles.set(
-        {{"mode", numberOf(mode)}, {"lightcache", 1.0}, {"scattering", numberOf(Scattering::approximate)}});
-    return particles;
+    return stage.addParticles(simulator, {system});
 }
 
 /// A floor that fades into a background of its own colour.
@@ -28,23 +23,10 @@ void buildFloor(Renderer& renderer, const Color& color, const Color& ambient) {
     addAmbientLight(renderer, ambient);
 }
 
-/// The sea from within: dark below, and bright where the sky shines through the waves.
-Color seaColor(const Vector& direction) {
-    const float ripples = 1.0f + 1.2f * fractalNoise(direction * 7.0f, 2);
-    return mix(Color(0.0f, 0.008f, 0.03f), Color(0.02f, 0.3f, 0.5f), smoothStep(-0.35f, 0.6f, direction.z)) +
-           Color(2.2f, 2.8f, 3.0f) * (ripples * smoothStep(0.45f, 0.9f, direction.z));
-}
-
 } // namespace
 
 void buildFoamScene(Stage& stage, CacheFolder& caches) {
-    addParticles(stage, caches.provide("suds", makeSuds), "Foam", ParticleMode::mergedSpheres)
-        .set({{"ri", 1.6},
-              {"pvar", 0.3},
-              {"difmul", 0.7},
-              {"hlwidth", 0.15},
-              {"hlmult", 1.5},
-              {"optimize", 1.0}});
+    lookLikeFoam(addParticles(stage, caches.provide("suds", makeSuds), "Foam"));
 
     Renderer& renderer = stage.renderer;
     buildFloor(renderer, {0.02f, 0.1f, 0.16f}, {0.12f, 0.14f, 0.18f});
@@ -53,10 +35,7 @@ void buildFoamScene(Stage& stage, CacheFolder& caches) {
 }
 
 void buildBubblesScene(Stage& stage, CacheFolder& caches) {
-    constexpr double airInWater = 1.0 / 1.33;
-    addParticles(stage, caches.provide("bubbles", makeBubbleStreams), "Bubbles", ParticleMode::bubbles)
-        .set(
-            {{"geommode", 1.0}, {"ri", airInWater}, {"bounces", 4.0}, {"color", Point3(0.05f, 0.3f, 0.45f)}});
+    lookLikeBubbles(addParticles(stage, caches.provide("bubbles", makeBubbleStreams), "Bubbles"));
 
     Renderer& renderer = stage.renderer;
     renderer.world.background = seaColor;
@@ -66,10 +45,8 @@ void buildBubblesScene(Stage& stage, CacheFolder& caches) {
 
 void buildFountainScene(Stage& stage, CacheFolder& caches) {
     const std::string cache = caches.provide("fountain", makeFountain);
-    addParticles(stage, cache, "Splashes", ParticleMode::spheres)
-        .set({{"ri", 2.0}, {"color", Point3(0.8f, 0.92f, 1.0f)}, {"hlwidth", 0.3}, {"hlmult", 2.0}});
-    addParticles(stage, cache, "Mist", ParticleMode::points)
-        .set({{"ptAlpha", 0.03}, {"ptSize", 1.8}, {"color", Point3(0.6f, 0.75f, 0.95f)}});
+    lookLikeDrops(addParticles(stage, cache, "Splashes"));
+    lookLikeSpray(addParticles(stage, cache, "Mist"));
 
     Renderer& renderer = stage.renderer;
     buildFloor(renderer, {0.025f, 0.045f, 0.075f}, {0.1f, 0.13f, 0.2f});
@@ -78,8 +55,8 @@ void buildFountainScene(Stage& stage, CacheFolder& caches) {
 }
 
 void buildFogScene(Stage& stage, CacheFolder& caches) {
-    addParticles(stage, caches.provide("fog_bank", makeFogBank), "Mist", ParticleMode::fog)
-        .set({{"fogres", 0.03}, {"fogmult", 0.006}, {"color", Point3(0.75f)}});
+    constexpr double cellSize = 0.03;
+    lookLikeFog(addParticles(stage, caches.provide("fog_bank", makeFogBank), "Mist"), cellSize);
 
     Renderer& renderer = stage.renderer;
     buildFloor(renderer, {0.04f, 0.055f, 0.07f}, {0.07f, 0.1f, 0.18f});
