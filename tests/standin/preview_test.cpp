@@ -61,6 +61,7 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
     };
     const std::string whole = smokeCube().encode();
     const std::string good = file("good.tuv", whole);
+    const std::string frame42 = inQuotes(writeCache(smokeCube(), 42)) + " --frame 42";
     const std::pair<std::string, const char*> cases[] = {
         {inQuotes(scratchPath("absent_##.tuv")) + " --frame 3", "absent_03.tuv: there is no such file"},
         {file("cut.tuv", whole.substr(0, 1000)), "cut.tuv: the file is incomplete"},
@@ -68,6 +69,9 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
         {file("notes.txt", "smoke"), "notes.txt: it is no .tuv or .vdb file"},
         {file("junk.vdb", "smoke"), "cannot read "},
         {file("clear.tuv", standin::TuvoFrame(Vec3i(4)).encode()), "nothing in the cache shows"},
+        {frame42 + " --set inpoffset=50 --set playat=42", "Picture_50.tuv: there is no such file"},
+        {frame42 + " --set play_speed=2", "Picture_84.tuv: there is no such file"},
+        {frame42 + " --set inplength=10", "frame 42 lies outside the playback"},
         {good + " --out " + inQuotes(scratchPath("no/folder.png")), "cannot write "},
         {good + " --set smoke=1", "no parameter \"smoke\""},
         {good + " --set rendstep=fine", "rendstep needs a number"},
