@@ -54,6 +54,28 @@ TEST(Preview, RendersABuiltInSceneAndListsItInItsHelp) {
     EXPECT_TRUE(help.picture.pixels.empty());
 }
 
+// A scene is composed in a picture of 4:3. A wider one shows the same height, and a taller one the same
+// width.
+TEST(Preview, KeepsAScenesFramingAtAnyShape) {
+    const Outcome composed = runPreview("--scene instances --size 32x24");
+    const Outcome wide = runPreview("--scene instances --size 64x24");
+    const Outcome tall = runPreview("--scene instances --size 32x48");
+    ASSERT_TRUE(composed.succeeded && wide.succeeded && tall.succeeded) << composed.errors << wide.errors;
+    // The same rays, but for the sampling within each pixel.
+    const auto difference = [&](const Picture& other, int dx, int dy) {
+        double sum = 0;
+        for (int y = 0; y < composed.picture.height; ++y) {
+            for (int x = 0; x < composed.picture.width; ++x) {
+                for (int channel = 0; channel < 3; ++channel)
+                    sum += std::abs(composed.picture.at(x, y)[channel] - other.at(x + dx, y + dy)[channel]);
+            }
+        }
+        return sum / (3.0 * composed.picture.pixels.size());
+    };
+    EXPECT_LT(difference(wide.picture, 16, 0), 2.0);
+    EXPECT_LT(difference(tall.picture, 0, 12), 2.0);
+}
+
 TEST(Preview, FailsWithOneLineAndNoPicture) {
     const auto file = [](const char* name, const std::string& bytes) {
         writeFile(scratchPath(name), bytes);
