@@ -117,3 +117,15 @@ static_assert(offsetof(SimulatorRecord, lastSetupTime) == 832 &&
 inline SimulatorRecord* findSimulatorRecord(const INode* node) {
     return findInterface<SimulatorRecord>(baseObjectOf(node));
 }
+
+/// The simulator's playback settings at `time`, which `timeToCacheFrame` maps the scene's time by.
+inline FrameTimeMapping readTimeMapping(ParameterAccessor& simulator, Ticks time) {
+    return {.playSpeed = simulator.getFloat("play_speed"),
+            .inpOffset = simulator.getInt("inpoffset"),
+            .playAt = simulator.getInt("playat"),
+            .inpLength = simulator.getInt("inplength"),
+            .t2f = simulator.getFloat("t2f", time),
+            .animMode = static_cast<AnimMode>(simulator.getInt("animmode", time)),
+            .loadNearest = simulator.getInt("loadnearest"),
+            .loopJoint = simulator.getInt("loopjnt")};
+}

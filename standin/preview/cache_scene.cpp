@@ -71,6 +71,30 @@ std::string whyUnreadable(const std::string& file, ReadResult result, const Opti
     }
 }
 
+/// The file of the cache frame that the simulator's playback settings show at the scene's frame, or nothing
+/// when the frame lies outside the playback.
+std::optional<std::string> shownFile(const Stage& stage, StagedSimulator& simulator, const Options& options) {
+    const Ticks ticksPerFrame = stage.scene.frameLength;
+    const Ticks time = options.frame * ticksPerFrame;
+    const FrameTimeMapping playback = readTimeMapping(simulator, time);
+    const bool mapsTime = simulator.object.hasTimeMapping(SimulatorCacheAccess::Client::renderer);
+    float fade = 0.0f;
+    int32_t fadeFrame = 0;
+    const Ticks cacheTime = timeToCacheFrame(time, ticksPerFrame, mapsTime, &playback, &fade, &fadeFrame);
+    if (cacheTime == noCacheTime) return std::nullopt;
+    // Between two frames the loader reads both, and shows the first that it can.
+    const int cacheFrame = saturateToInt(std::floor(static_cast<double>(cacheTime) / ticksPerFrame));
+    return makeFrameFileName(options.cache.c_str(), cacheFrame).ptr();
+}
+
+std::string whyNoFrame(const std::optional<std::string>& file, ReadResult result, const Options& options) {
+    if (!file) {
+        return "frame " + std::to_string(options.frame) +
+               " lies outside the playback that playat, play_speed and inplength set";
+    }
+    return "cannot read " + *file + ": " + whyUnreadable(*file, result, options);
+}
+
 Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) {
     simulator.set(options.parameters);
     // These have the library load the frame, measure both channels, and prepare nothing costly.
@@ -79,11 +103,10 @@ Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) 
     Render render(stage);
     render.beginFrame(options.frame);
 
-    const std::string file = makeFrameFileName(options.cache.c_str(), options.frame).ptr();
+    const std::optional<std::string> shown = shownFile(stage, simulator, options);
     ZorvaneFrameData* frame = simulator.currentFrame();
-    if (!frame)
-        throw std::runtime_error("cannot read " + file + ": " +
-                                 whyUnreadable(file, simulator.frameLoader.lastErrorCode, options));
+    if (!frame) throw std::runtime_error(whyNoFrame(shown, simulator.frameLoader.lastErrorCode, options));
+    const std::string file = shown.value_or(options.cache);
     const Transform cellsToWorld =
         frame->transform.inverse().then(simulator.node.objectTransform(stage.scene.time));
     std::vector<CacheParticles> particles = findParticles(*frame, cellsToWorld);

@@ -108,6 +108,19 @@ void aimCamera(Renderer& renderer, const Vector& position, const Vector& target,
         cameraLookingAt(position, target, fov, renderer.camera.imageWidth, renderer.camera.imageHeight);
 }
 
+void aimComposedCamera(Renderer& renderer, const Vector& position, const Vector& target, float fov) {
+    constexpr int composedWidth = 4, composedHeight = 3;
+    const auto width = static_cast<int64_t>(renderer.camera.imageWidth);
+    const auto height = static_cast<int64_t>(renderer.camera.imageHeight);
+    // The angle is across the width, which a narrower picture keeps.
+    if (width * composedHeight > height * composedWidth) {
+        const float widening =
+            static_cast<float>(width * composedHeight) / static_cast<float>(height * composedWidth);
+        fov = 2.0f * std::atan(std::tan(0.5f * fov) * widening);
+    }
+    aimCamera(renderer, position, target, fov);
+}
+
 void addAmbientLight(Renderer& renderer, const Color& color) {
     renderer.sequence.settings.globalIllumination = true;
     renderer.world.indirect.constant = color;

@@ -46,6 +46,10 @@ Color seaColor(const Vector& direction);
 /// Keeps the size of the camera's image.
 void aimCamera(Renderer& renderer, const Vector& position, const Vector& target, float fov);
 
+/// As `aimCamera`, for a view that is composed in a picture of 4:3 with that `fov`: a wider picture sees as
+/// far up and down, and a narrower one as far to the sides.
+void aimComposedCamera(Renderer& renderer, const Vector& position, const Vector& target, float fov);
+
 void addAmbientLight(Renderer& renderer, const Color& color);
 
 /// A point lamp that shines with `color` on what lies at `target`.

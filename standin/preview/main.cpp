@@ -5,6 +5,7 @@
 #include "standin/preview/gallery/gallery.h"
 #include "standin/preview/options.h"
 #include "standin/preview/png_file.h"
+#include "standin/preview/setting_review.h"
 #include "standin/simulator/render.h"
 
 #include <unistd.h>
@@ -24,6 +25,12 @@ public:
     ~StatusLine() { erase(); }
 
     void showRows(int done, int total) { show(std::to_string(100 * done / total) + "%"); }
+    /// A line of its own, above the status.
+    void say(const std::string& line) {
+        erase();
+        std::fprintf(stderr, "preview: %s\n", line.c_str());
+        show("preparing");
+    }
     void finish() {
         erase();
         const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
@@ -57,6 +64,7 @@ void makePicture(RenderLibrary& library, const Options& options, int samples, co
 
     Render render(stage);
     render.beginFrame(options.frame);
+    for (const std::string& line : idleSettings(options.parameters, stage, render)) status.say(line);
     const Image image =
         stage.renderer.render(samples, [&](int done, int total) { status.showRows(done, total); });
     if (stage.renderer.sequence.progress->getAbort()) throw std::bad_alloc();
@@ -71,7 +79,8 @@ void renderGallery(RenderLibrary& library, const Options& options, const Path& s
     const Path gallery = "build/gallery";
     CacheFolder caches(options.out.empty() ? gallery / "caches" : scratch);
     for (const GalleryScene& scene : galleryScenes()) {
-        if (!options.scene.empty() && options.scene != scene.name) continue;
+        if (!options.scenes.empty() && std::ranges::find(options.scenes, scene.name) == options.scenes.end())
+            continue;
         const std::string file =
             options.out.empty() ? (gallery / scene.name).generic_string() + ".png" : options.out;
         makePicture(library, options, scene.samples, file, [&](Stage& stage) { scene.build(stage, caches); });
@@ -86,7 +95,7 @@ void run(const Options& options) {
     if (options.cache.empty()) return renderGallery(library, options, scratch.path);
 
     constexpr int samples = 4;
-    makePicture(library, options, samples, options.out.empty() ? "preview.png" : options.out,
+    makePicture(library, options, samples, options.out,
                 [&](Stage& stage) { buildCacheScene(stage, options); });
 }
 
@@ -97,6 +106,7 @@ int main(int count, char** arguments) try {
     if (options.help) {
         std::fputs(Options::usage().c_str(), stdout);
     } else {
+        for (const std::string& note : options.notes) std::fprintf(stderr, "preview: %s\n", note.c_str());
         run(options);
     }
     return EXIT_SUCCESS;

@@ -1,6 +1,9 @@
 #include "standin/preview/options.h"
 
+#include "foundation/zorutils/frame_file_name.h"
 #include "standin/preview/gallery/gallery.h"
+#include "standin/preview/png_file.h"
+#include "standin/preview/settable_parameters.h"
 
 #include <charconv>
 #include <stdexcept>
@@ -8,21 +11,6 @@
 
 namespace standin {
 namespace {
-
-// The simulator's parameters that a command line can give: all but its maps, nodes and channel mapping.
-constexpr std::string_view numberParameters =
-    " al_cutoff al_decay al_enable animmode bias borderFade bounces brdfscatter brdfscatternogi csubdivs darg"
-    " difmul displ2d displacement displfade displgeomfade displmul displvelfade earg emult enablesmoothfuel"
-    " enablesmoothsmoke enablesmoothtemp enablesmoothuvw enablesmoothvel etmult fadebylevel fadebyvel"
-    " fire_opacity_mode frmblend gisubdivs gridreduct hhfactor ifyz inplength inpoffset invgizmo jitter"
-    " lightcache lightsmult lightsmultself loadnearest loopjnt mbgrid mbmult mbsmooth mod_d mod_e mod_et "
-    "mod_t"
-    " noscatter optvolpass persistlights play_speed playat pmbounces pmprimary radmult rendMode rendshadstep"
-    " rendstep sampler sarg self_illum_map_min_pow selfshadow shad_strength skiptransp smoketransp solidbelow"
-    " stoptransp subdivs subred surflevel t2f targ transfext transfown transpmode usebias usefadeobj usegizmo"
-    " volnorm volzdepth ";
-constexpr std::string_view tripleParameters =
-    " simple_color smoothfuel smoothsmoke smoothtemp smoothuvw smoothvel ";
 
 constexpr int largestSide = 8192;
 constexpr int mostThreads = 1024;
@@ -45,12 +33,19 @@ std::string_view takeField(std::string_view& text, char separator) {
 }
 
 template <typename Number>
-Number parseNumber(std::string_view text, std::string_view what) {
+std::optional<Number> readNumber(std::string_view text) {
     Number number{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(number))
-        refuse(std::string(what) + " needs a number, not " + inQuotes(text));
+        return std::nullopt;
     return number;
+}
+
+template <typename Number>
+Number parseNumber(std::string_view text, std::string_view what) {
+    const std::optional<Number> number = readNumber<Number>(text);
+    if (!number) refuse(std::string(what) + " needs a number, not " + inQuotes(text));
+    return *number;
 }
 
 int parseInt(std::string_view text, std::string_view what, int least, int most) {
@@ -60,20 +55,39 @@ int parseInt(std::string_view text, std::string_view what, int least, int most) 
     return number;
 }
 
-void parseSetting(std::string_view text, ParameterTable& parameters) {
+Point3 parseTriple(std::string_view text, std::string_view what) {
+    std::string_view rest = text;
+    std::array<std::optional<float>, 3> xyz;
+    for (std::optional<float>& component : xyz) component = readNumber<float>(takeField(rest, ','));
+    const bool allRead =
+        std::ranges::all_of(xyz, [](const auto& component) { return component.has_value(); });
+    if (!allRead || std::ranges::count(text, ',') != 2)
+        refuse(std::string(what) + " needs X,Y,Z, such as 0.5,0.5,0.5, not " + inQuotes(text));
+    return {*xyz[0], *xyz[1], *xyz[2]};
+}
+
+void parseSetting(std::string_view text, Options& options) {
     const std::string name(takeField(text, '='));
-    const auto isIn = [&](std::string_view list) {
-        return name.find(' ') == name.npos && list.find(' ' + name + ' ') != list.npos;
-    };
-    if (isIn(numberParameters)) {
-        parameters[name] = parseNumber<double>(text, name);
-    } else if (isIn(tripleParameters)) {
-        const float x = parseNumber<float>(takeField(text, ','), name);
-        const float y = parseNumber<float>(takeField(text, ','), name);
-        parameters[name] = Point3(x, y, parseNumber<float>(text, name));
-    } else {
-        refuse("the simulator has no parameter " + inQuotes(name));
+    const SettableParameter* parameter = findSettableParameter(name);
+    if (!parameter) refuse("the simulator has no parameter " + inQuotes(name));
+    if (parameter->kind == ValueKind::triple) {
+        options.parameters[name] = parseTriple(text, name);
+        return;
     }
+    const double value = parseNumber<double>(text, name);
+    options.parameters[name] = value;
+    if (std::optional<std::string> note = parameter->judge(value)) options.notes.push_back(std::move(*note));
+}
+
+void addScene(std::string_view name, Options& options) {
+    if (!findGalleryScene(name)) refuse("there is no scene " + inQuotes(name));
+    if (std::ranges::find(options.scenes, name) == options.scenes.end()) options.scenes.emplace_back(name);
+}
+
+void setOut(std::string_view file, Options& options) {
+    if (getFileExtension(std::string(file).c_str()) != "png")
+        refuse("--out names a .png file, not " + inQuotes(file));
+    options.out = file;
 }
 
 /// `takeValue()` gives the argument after the option.
@@ -81,14 +95,13 @@ void parseOption(std::string_view option, const auto& takeValue, Options& option
     if (option == "--help" || option == "-h") {
         options.help = true;
     } else if (option == "--scene") {
-        options.scene = takeValue();
-        if (!findGalleryScene(options.scene)) refuse("there is no scene " + inQuotes(options.scene));
+        addScene(takeValue(), options);
     } else if (option == "--frame") {
         options.frame = parseInt(takeValue(), option, -furthestFrame, furthestFrame);
     } else if (option == "--mapping") {
         options.parameters["usrchmap"] = std::string(takeValue());
     } else if (option == "--set") {
-        parseSetting(takeValue(), options.parameters);
+        parseSetting(takeValue(), options);
     } else if (option == "--size") {
         std::string_view size = takeValue();
         options.width = parseInt(takeField(size, 'x'), "the width", 1, largestSide);
@@ -96,22 +109,22 @@ void parseOption(std::string_view option, const auto& takeValue, Options& option
     } else if (option == "--threads") {
         options.threads = parseInt(takeValue(), option, 1, mostThreads);
     } else if (option == "--out") {
-        options.out = takeValue();
+        setOut(takeValue(), options);
     } else {
         refuse("there is no option " + inQuotes(option));
     }
 }
 
-/// The words of `list`, in indented lines.
-std::string wrapped(std::string_view list) {
-    constexpr size_t width = 96;
-    std::string text, line = " ";
-    while (!list.empty()) {
-        const std::string_view word = takeField(list, ' ');
-        if (line.size() + word.size() >= width) text += std::exchange(line, " ") + '\n';
-        if (!word.empty()) (line += ' ') += word;
-    }
-    return text + line + '\n';
+/// What the arguments give together, once each has been read.
+void checkTogether(const Options& options, bool givesFrame) {
+    if (!options.cache.empty() && !options.scenes.empty()) refuse("give a cache or a scene, not both");
+    if (givesFrame && !hasFrameToken(options.cache.c_str()))
+        refuse("--frame needs a pattern of frame files, such as smoke_####.tuv");
+    if (options.out.empty()) return;
+    if (options.cache.empty() && options.scenes.empty()) refuse("--out needs a cache or a scene");
+    if (options.scenes.size() > 1)
+        refuse("--out names one picture, and " + std::to_string(options.scenes.size()) +
+               " scenes were given");
 }
 
 } // namespace
@@ -119,8 +132,10 @@ std::string wrapped(std::string_view list) {
 Options Options::parse(std::span<const std::string_view> arguments) {
     Options options;
     options.threads = static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+    bool givesFrame = false;
     for (auto next = arguments.begin(); next != arguments.end();) {
         const std::string_view argument = *next++;
+        givesFrame = givesFrame || argument == "--frame";
         const auto takeValue = [&] {
             if (next == arguments.end() || next->empty()) refuse(std::string(argument) + " needs a value");
             return *next++;
@@ -133,9 +148,11 @@ Options Options::parse(std::span<const std::string_view> arguments) {
             refuse("unexpected argument " + inQuotes(argument));
         }
     }
-    if (!options.cache.empty() && !options.scene.empty()) refuse("give a cache or a scene, not both");
-    if (options.cache.empty() && options.scene.empty() && !options.out.empty())
-        refuse("--out needs a cache or a scene");
+    if (options.help) return options;
+    checkTogether(options, givesFrame);
+    if (!options.cache.empty() && options.out.empty()) options.out = "preview.png";
+    // Before the render, which may take long.
+    if (!options.out.empty()) checkWritable(options.out);
     return options;
 }
 
@@ -145,7 +162,7 @@ std::string Options::usage() {
 Renders a cache through zorvane_ruxo. CACHE is a .tuv or .vdb file, or a pattern of frame files such
 as smoke_####.tuv. Without one, the built-in scenes are rendered to build/gallery/.
 
-  --scene NAME      one built-in scene
+  --scene NAME      a built-in scene; may be repeated
   --frame N         the frame of a pattern (0)
   --mapping TEXT    which grid feeds which channel, such as "2,density;1,temperature;"
   --set NAME=VALUE  a parameter of the simulator; may be repeated
@@ -162,8 +179,8 @@ Scenes:
         name.resize(std::max(column, name.size() + 1), ' ');
         text += "  " + name + std::string(scene.summary) + '\n';
     }
-    return text + "\nParameters that take a number:\n" + wrapped(numberParameters) +
-           "Parameters that take X,Y,Z:\n" + wrapped(tripleParameters);
+    return text + "\nParameters, by what they act on. Those marked * take X,Y,Z, and the others a number:\n" +
+           listSettableParameters();
 }
 
 } // namespace standin

@@ -2,6 +2,9 @@
 
 #include "standin/simulator/whole_file.h"
 
+#include <cerrno>
+#include <cstring>
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
@@ -47,6 +50,15 @@ void writePng(const std::string& path, const Image& image, bool opaque) {
     if (!stbi_write_png_to_func(append, &bytes, image.width, image.height, sizeof(Rgba), pixels.data(), 0))
         throw std::bad_alloc();
     writeWholeFile(path, bytes);
+}
+
+void checkWritable(const std::string& path) {
+    const bool isThere = os::pathExists(path.c_str());
+    // Appending nothing leaves a file as it was.
+    std::FILE* file = os::openFile(path.c_str(), "ab");
+    if (!file) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    std::fclose(file);
+    if (!isThere) std::remove(path.c_str());
 }
 
 } // namespace standin

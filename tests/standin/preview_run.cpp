@@ -16,13 +16,16 @@ Picture::Picture(const std::string& path) {
 }
 
 Outcome runPreview(const std::string& arguments) {
-    const std::string output = scratchPath("output.txt"), errors = scratchPath("errors.txt"),
-                      png = scratchPath("out.png");
+    const std::string png = scratchPath("out.png");
+    return runPreviewIn(".", "--size 24x18 --out " + inQuotes(png) + " " + arguments, png);
+}
+
+Outcome runPreviewIn(const std::string& folder, const std::string& arguments, const std::string& png) {
+    const std::string output = scratchPath("output.txt"), errors = scratchPath("errors.txt");
     std::remove(png.c_str());
     // The Windows shell strips the quotes from a command that begins with one.
-    const std::string command = "cd . && " + inQuotes(programPath(PREVIEW_PROGRAM)) + " --size 24x18 --out " +
-                                inQuotes(png) + " " + arguments + " >" + inQuotes(output) + " 2>" +
-                                inQuotes(errors);
+    const std::string command = "cd " + inQuotes(folder) + " && " + inQuotes(programPath(PREVIEW_PROGRAM)) +
+                                " " + arguments + " >" + inQuotes(output) + " 2>" + inQuotes(errors);
     const bool succeeded = std::system(command.c_str()) == 0;
     return {succeeded, readTextFile(output), readTextFile(errors), Picture(png)};
 }

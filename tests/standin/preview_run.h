@@ -33,6 +33,9 @@ inline std::string inQuotes(const std::string& path) {
 /// Renders 24 x 18 pixels to a scratch file, unless the arguments say otherwise.
 Outcome runPreview(const std::string& arguments);
 
+/// Runs the preview in `folder` with the arguments alone, and reads the picture at `png`.
+Outcome runPreviewIn(const std::string& folder, const std::string& arguments, const std::string& png);
+
 /// The preview must fail, with one line that holds `complaint`, and leave no picture.
 void expectPreviewRefuses(const std::string& arguments, const char* complaint);
 

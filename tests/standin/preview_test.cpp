@@ -2,6 +2,8 @@
 #include "tests/standin/preview_run.h"
 #include "tests/support/staged_render.h"
 
+#include <filesystem>
+
 using namespace test;
 
 namespace {
@@ -31,11 +33,16 @@ TEST(Preview, FramesSmokeOnAClearBackgroundAndObeysItsOptions) {
     EXPECT_GT(green[1], 60);
 }
 
-TEST(Preview, ShowsHeatAsFire) {
+/// Glows in the middle.
+standin::TuvoFrame hotBall() {
     standin::TuvoFrame frame(Vec3i(16));
     frame.addGrid(GridChannels::ChT,
                   [](const Vector& p) { return std::max(300.0f, 2000 - 250 * length(p - Vector(8.0f))); });
-    const Outcome fire = runPreview(inQuotes(writeCache(frame)));
+    return frame;
+}
+
+TEST(Preview, ShowsHeatAsFire) {
+    const Outcome fire = runPreview(inQuotes(writeCache(hotBall())));
     ASSERT_TRUE(fire.succeeded) << fire.errors;
     const auto [red, green, blue, alpha] = fire.picture.middle();
     EXPECT_GT(alpha, 128);
@@ -103,6 +110,88 @@ TEST(Preview, RendersABuiltInSceneAndListsItInItsHelp) {
     EXPECT_TRUE(help.succeeded);
     EXPECT_NE(help.output.find("\n  instances "), std::string::npos) << help.output;
     EXPECT_TRUE(help.picture.pixels.empty());
+    // The parameters are listed under what they act on.
+    const auto listedUnder = [&](const std::string& heading) {
+        const size_t start = help.output.find("\n  " + heading);
+        const size_t names = help.output.find('\n', start + 1);
+        return start == std::string::npos
+                   ? ""
+                   : help.output.substr(names, help.output.find('\n', names + 1) - names);
+    };
+    EXPECT_NE(listedUnder("motion blur,").find(" mbmult "), std::string::npos) << help.output;
+    EXPECT_NE(listedUnder("smoke:").find(" simple_color* "), std::string::npos) << help.output;
+}
+
+TEST(Preview, RendersEveryNamedScene) {
+    const std::string folder = scratchPath("scenes");
+    std::filesystem::create_directories(folder);
+    const Outcome both = runPreviewIn(folder, "--size 24x18 --scene foam --scene instances --scene foam",
+                                      folder + "/build/gallery/foam.png");
+    ASSERT_TRUE(both.succeeded) << both.errors;
+    EXPECT_EQ(timesFound(both.output, "foam.png"), 1) << both.output;
+    EXPECT_FALSE(both.picture.pixels.empty());
+    EXPECT_FALSE(Picture(folder + "/build/gallery/instances.png").pixels.empty());
+}
+
+// A scene is composed in a picture of 4:3. A wider one shows the same height, and a taller one the same
+// width.
+TEST(Preview, KeepsAScenesFramingAtAnyShape) {
+    const Outcome composed = runPreview("--scene instances --size 32x24");
+    const Outcome wide = runPreview("--scene instances --size 64x24");
+    const Outcome tall = runPreview("--scene instances --size 32x48");
+    ASSERT_TRUE(composed.succeeded && wide.succeeded && tall.succeeded) << composed.errors << wide.errors;
+    // The same rays, but for the sampling within each pixel.
+    const auto difference = [&](const Picture& other, int dx, int dy) {
+        double sum = 0;
+        for (int y = 0; y < composed.picture.height; ++y) {
+            for (int x = 0; x < composed.picture.width; ++x) {
+                for (int channel = 0; channel < 3; ++channel)
+                    sum += std::abs(composed.picture.at(x, y)[channel] - other.at(x + dx, y + dy)[channel]);
+            }
+        }
+        return sum / (3.0 * composed.picture.pixels.size());
+    };
+    EXPECT_LT(difference(wide.picture, 16, 0), 2.0);
+    EXPECT_LT(difference(tall.picture, 0, 12), 2.0);
+}
+
+TEST(Preview, SaysWhichSettingsChangeNothing) {
+    const std::string smoke = inQuotes(writeCache(smokeCube(), 4)) + " --frame 4";
+    writeFile(scratchPath("smoke.tuv"), smokeCube().encode());
+    const std::string single = inQuotes(scratchPath("smoke.tuv"));
+    const std::string fire = inQuotes(writeCache(hotBall(), 5)) + " --frame 5";
+    // The settings render, with one line each for what they lack or for a value that they do not take.
+    const std::pair<std::string, const char*> cases[] = {
+        {smoke + " --set mbmult=20", "mbmult changes nothing here: it acts on motion blur"},
+        {smoke + " --set displmul=5", "displmul changes nothing here: it needs a map in displ2"},
+        {smoke + " --set volzdepth=1", "volzdepth changes nothing here: it writes the depth channel"},
+        {smoke + " --set selfshadow=0",
+         "selfshadow changes nothing here: it acts on the fire's lights, and nothing"},
+        {fire + " --set al_enable=0 --set selfshadow=0",
+         "selfshadow changes nothing here: it acts on the fire's "
+         "lights, which need al_enable=1"},
+        {single + " --set inpoffset=2", "inpoffset changes nothing here: it acts on a pattern"},
+        {smoke + " --set rendMode=99",
+         "rendMode takes 0 atmospheric, 1 primitive, 2 heat haze or 3 isosurface, "
+         "not 99"},
+        {smoke + " --set sampler=7", "sampler takes 0 nearest"},
+        {smoke + " --set jitter=2", "jitter takes 0 for off or 1 for on"},
+        {smoke + " --set rendstep=70.5", "rendstep takes whole numbers, and reads 70.5 as 70"},
+        {smoke + " --set inpoffset=0 --set smoketransp=0.5", ""},
+        {fire + " --set selfshadow=0", ""},
+    };
+    for (const auto& [arguments, word] : cases) {
+        SCOPED_TRACE(arguments);
+        const Outcome outcome = runPreview(arguments);
+        EXPECT_TRUE(outcome.succeeded);
+        EXPECT_FALSE(outcome.picture.pixels.empty());
+        if (*word) {
+            EXPECT_TRUE(outcome.errors.starts_with("preview: " + std::string(word))) << outcome.errors;
+            EXPECT_EQ(timesFound(outcome.errors, "\n"), 1) << outcome.errors;
+        } else {
+            EXPECT_EQ(outcome.errors, "");
+        }
+    }
 }
 
 TEST(Preview, FailsWithOneLineAndNoPicture) {
@@ -112,16 +201,28 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
     };
     const std::string whole = smokeCube().encode();
     const std::string good = file("good.tuv", whole);
-    const std::pair<std::string, const char*> cases[] = {
+    const std::string frame42 = inQuotes(writeCache(smokeCube(), 42)) + " --frame 42";
+    const std::pair<std::string, std::string> cases[] = {
         {inQuotes(scratchPath("absent_##.tuv")) + " --frame 3", "absent_03.tuv: there is no such file"},
         {file("cut.tuv", whole.substr(0, 1000)), "cut.tuv: the file is incomplete"},
         {file("broken.tuv", standin::TuvoFrame(Vec3i(-1)).encode()), "broken.tuv: the file is damaged"},
         {file("notes.txt", "smoke"), "notes.txt: it is no .tuv or .vdb file"},
         {file("junk.vdb", "smoke"), "cannot read "},
         {file("clear.tuv", standin::TuvoFrame(Vec3i(4)).encode()), "nothing in the cache shows"},
-        {good + " --out " + inQuotes(scratchPath("no/folder.png")), "cannot write "},
+        {frame42 + " --set inpoffset=50 --set playat=42", "Picture_50.tuv: there is no such file"},
+        {frame42 + " --set play_speed=2", "Picture_84.tuv: there is no such file"},
+        {frame42 + " --set inplength=10", "frame 42 lies outside the playback"},
+        // Before the cache is read.
+        {inQuotes(scratchPath("absent.tuv")) + " --out " + inQuotes(scratchPath("no/folder.png")),
+         "cannot write " + scratchPath("no/folder.png") + ": No such file or directory"},
+        {good + " --out " + inQuotes(scratchPath("picture.jpg")), "--out names a .png file"},
         {good + " --set smoke=1", "no parameter \"smoke\""},
         {good + " --set rendstep=fine", "rendstep needs a number"},
+        {good + " --set simple_color=1", "simple_color needs X,Y,Z, such as 0.5,0.5,0.5, not \"1\""},
+        {good + " --set simple_color=1,2,3,4", "simple_color needs X,Y,Z"},
+        {good + " --frame 5", "--frame needs a pattern"},
+        {"--scene instances --frame 5", "--frame needs a pattern"},
+        {"--scene instances --scene foam", "--out names one picture, and 2 scenes"},
         {good + " --size 64", "the height needs a number"},
         {good + " --threads 0", "--threads must lie from 1"},
         {good + " --frame", "--frame needs a value"},
@@ -129,7 +230,7 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
         {good + " --scene fire", "not both"},
         {"--scene steam", "no scene \"steam\""},
     };
-    for (const auto& [arguments, complaint] : cases) expectPreviewRefuses(arguments, complaint);
+    for (const auto& [arguments, complaint] : cases) expectPreviewRefuses(arguments, complaint.c_str());
 }
 
 } // namespace

@@ -26,17 +26,6 @@ SmoothingSettings readSmoothing(ParameterAccessor& simulator) {
             .velocity = group("enablesmoothvel", "smoothvel")};
 }
 
-FrameTimeMapping readTimeMapping(ParameterAccessor& simulator, Ticks time) {
-    return {.playSpeed = simulator.getFloat("play_speed"),
-            .inpOffset = simulator.getInt("inpoffset"),
-            .playAt = simulator.getInt("playat"),
-            .inpLength = simulator.getInt("inplength"),
-            .t2f = simulator.getFloat("t2f", time),
-            .animMode = static_cast<AnimMode>(simulator.getInt("animmode", time)),
-            .loadNearest = simulator.getInt("loadnearest"),
-            .loopJoint = simulator.getInt("loopjnt")};
-}
-
 FrameLoadResult loadFrameAt(SimulatorRecord& simulator, SimulatorCacheAccess& cache, Ticks time,
                             BlendMode blendMode, LoaderMode mode) {
     CacheFrameLoader& loader = simulator.frameLoader;

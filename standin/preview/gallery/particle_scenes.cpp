@@ -31,7 +31,7 @@ void buildFoamScene(Stage& stage, CacheFolder& caches) {
     Renderer& renderer = stage.renderer;
     buildFloor(renderer, {0.02f, 0.1f, 0.16f}, {0.12f, 0.14f, 0.18f});
     addLamp(renderer, {-1.8f, -1.2f, 2.0f}, {}, {1.0f, 0.96f, 0.9f});
-    aimCamera(renderer, {0.0f, -2.5f, 1.1f}, {-0.03f, 0.0f, 0.14f}, 0.74f);
+    aimComposedCamera(renderer, {0.0f, -2.5f, 1.1f}, {-0.03f, 0.0f, 0.14f}, 0.74f);
 }
 
 void buildBubblesScene(Stage& stage, CacheFolder& caches) {
@@ -40,7 +40,7 @@ void buildBubblesScene(Stage& stage, CacheFolder& caches) {
     Renderer& renderer = stage.renderer;
     renderer.world.background = seaColor;
     addAmbientLight(renderer, Color(1.0f));
-    aimCamera(renderer, {0.0f, -2.6f, 0.55f}, {0.05f, 0.0f, 0.75f}, 0.75f);
+    aimComposedCamera(renderer, {0.0f, -2.6f, 0.55f}, {0.05f, 0.0f, 0.75f}, 0.75f);
 }
 
 void buildFountainScene(Stage& stage, CacheFolder& caches) {
@@ -51,7 +51,7 @@ void buildFountainScene(Stage& stage, CacheFolder& caches) {
     Renderer& renderer = stage.renderer;
     buildFloor(renderer, {0.025f, 0.045f, 0.075f}, {0.1f, 0.13f, 0.2f});
     addLamp(renderer, {-2.2f, -1.0f, 2.4f}, up * 0.4f, {1.25f, 1.15f, 1.0f});
-    aimCamera(renderer, {0.0f, -3.6f, 1.15f}, {0.08f, 0.0f, 0.44f}, 0.66f);
+    aimComposedCamera(renderer, {0.0f, -3.6f, 1.15f}, {0.08f, 0.0f, 0.44f}, 0.66f);
 }
 
 void buildFogScene(Stage& stage, CacheFolder& caches) {
@@ -64,7 +64,7 @@ void buildFogScene(Stage& stage, CacheFolder& caches) {
                                   Vector(0.3f, -0.2f, 0.2f), Vector(-0.2f, 1.6f, 0.3f)})
         renderer.world.addSphere(boulder - up * (0.3f * boulder.z), boulder.z, {.diffuse = Color(0.12f)});
     addLamp(renderer, {-5.0f, 1.5f, 2.6f}, {}, {0.85f, 0.85f, 0.85f});
-    aimCamera(renderer, {0.0f, -3.0f, 1.15f}, {0.0f, 0.5f, 0.2f}, 0.8f);
+    aimComposedCamera(renderer, {0.0f, -3.0f, 1.15f}, {0.0f, 0.5f, 0.2f}, 0.8f);
 }
 
 } // namespace standin

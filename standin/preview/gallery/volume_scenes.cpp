@@ -49,7 +49,7 @@ void buildSmokeScene(Stage& stage, CacheFolder& caches) {
     StagedSimulator& smoke = stage.addSimulator(caches.provide("plume", [] { return makePlume(240); }));
     lookLikeSmoke(smoke, Color(0.5f), 0.5f);
     buildStudio(stage.renderer);
-    aimCamera(stage.renderer, {0.3f, -3.2f, 0.85f}, {0.22f, 0.0f, 0.6f}, 0.6f);
+    aimComposedCamera(stage.renderer, {0.3f, -3.2f, 0.85f}, {0.22f, 0.0f, 0.6f}, 0.6f);
 }
 
 void buildFireScene(Stage& stage, CacheFolder& caches) {
@@ -70,7 +70,7 @@ void buildFireScene(Stage& stage, CacheFolder& caches) {
     }
     addAmbientLight(renderer, night);
     addLamp(renderer, {1.5f, 0.8f, 2.2f}, up, {0.04f, 0.06f, 0.11f});
-    aimCamera(renderer, {0.0f, -3.0f, 0.95f}, {0.0f, 0.0f, 0.52f}, 0.64f);
+    aimComposedCamera(renderer, {0.0f, -3.0f, 0.95f}, {0.0f, 0.0f, 0.52f}, 0.64f);
 }
 
 void buildLiquidScene(Stage& stage, CacheFolder& caches) {
@@ -96,7 +96,7 @@ void buildLiquidScene(Stage& stage, CacheFolder& caches) {
     renderer.world.background = roomColor;
     addAmbientLight(renderer, {0.06f, 0.09f, 0.14f});
     addLamp(renderer, {-1.2f, -0.4f, 1.5f}, {}, {0.9f, 0.85f, 0.75f});
-    aimCamera(renderer, {0.3f, -2.3f, 1.2f}, {0.02f, 0.0f, 0.2f}, 0.56f);
+    aimComposedCamera(renderer, {0.3f, -2.3f, 1.2f}, {0.02f, 0.0f, 0.2f}, 0.56f);
 }
 
 void buildMotionScene(Stage& stage, CacheFolder& caches) {
@@ -121,7 +121,7 @@ void buildMotionScene(Stage& stage, CacheFolder& caches) {
 
     buildStudio(stage.renderer);
     stage.renderer.sequence.settings.motionBlur.on = true;
-    aimCamera(stage.renderer, {0.0f, -4.6f, 1.3f}, {0.0f, 0.0f, 0.5f}, 0.55f);
+    aimComposedCamera(stage.renderer, {0.0f, -4.6f, 1.3f}, {0.0f, 0.0f, 0.5f}, 0.55f);
 }
 
 void buildInstancesScene(Stage& stage, CacheFolder& caches) {
@@ -146,7 +146,7 @@ void buildInstancesScene(Stage& stage, CacheFolder& caches) {
     renderer.world.horizon = 100.0f;
     renderer.world.lamps = {Lamp::directional({-1.0f, 0.25f, 0.4f}, {1.6f, 1.0f, 0.55f})};
     addAmbientLight(renderer, {0.1f, 0.14f, 0.26f});
-    aimCamera(renderer, {1.2f, -4.9f, 1.15f}, {0.0f, 3.0f, 0.9f}, 0.8f);
+    aimComposedCamera(renderer, {1.2f, -4.9f, 1.15f}, {0.0f, 3.0f, 0.9f}, 0.8f);
 }
 
 } // namespace standin

@@ -1,0 +1,129 @@
+#include "standin/preview/setting_review.h"
+
+#include "cache/frame/frame_data.h"
+#include "foundation/zorutils/frame_file_name.h"
+#include "platform/simulator/render_mode.h"
+#include "standin/preview/settable_parameters.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace standin {
+namespace {
+
+using Reason = std::optional<std::string>;
+
+/// The parameters that name the simulator's maps.
+constexpr const char* mapNames[] = {"etxt", "dtxt", "ttxt", "stex", "ettxt", "displ2"};
+
+bool anySimulator(Stage& stage, const auto& holds) {
+    return std::ranges::any_of(stage.simulators, holds);
+}
+
+bool showsPattern(Stage& stage) {
+    return anySimulator(
+        stage, [](StagedSimulator& simulator) { return hasFrameToken(simulator.cachePath.c_str()); });
+}
+
+Reason withoutMotionBlur(Stage& stage) {
+    if (!stage.renderer.sequence.settings.motionBlur.on)
+        return "it acts on motion blur, which the preview gives only to the motion scene";
+    const auto hasVelocities = [](StagedSimulator& simulator) {
+        const ZorvaneFrameData* frame = simulator.currentFrame();
+        return frame && frame->hasChannel(GridChannels::ChVelX);
+    };
+    if (!anySimulator(stage, hasVelocities)) return "motion blur needs velocities, and the cache has none";
+    return std::nullopt;
+}
+
+bool showsFire(Stage& stage) {
+    return anySimulator(stage, [](StagedSimulator& simulator) { return simulator.isOn("earg"); });
+}
+
+Reason withoutFireLights(Stage& stage, const Render& render) {
+    if (!render.fireLights().empty()) return std::nullopt;
+    if (!showsFire(stage)) return "it acts on the fire's lights, and nothing here shows fire";
+    if (!anySimulator(stage, [](StagedSimulator& simulator) { return simulator.isOn("al_enable"); }))
+        return "it acts on the fire's lights, which need al_enable=1";
+    return "it acts on the fire's lights, and there are none here";
+}
+
+Reason withoutMap(Stage& stage, std::string_view map) {
+    const auto hasMap = [&](StagedSimulator& simulator) {
+        if (!map.empty()) return simulator.getTexmap(std::string(map).c_str()) != nullptr;
+        return std::ranges::any_of(mapNames, [&](const char* name) { return simulator.getTexmap(name); });
+    };
+    if (anySimulator(stage, hasMap)) return std::nullopt;
+    if (map.empty()) return "it acts on maps, which the command line cannot give";
+    return "it needs a map in " + std::string(map) + ", which the command line cannot give";
+}
+
+Reason withoutDisplacement(Stage& stage) {
+    if (Reason noMap = withoutMap(stage, "displ2")) return noMap;
+    const auto displaces = [](StagedSimulator& simulator) {
+        return simulator.isOn("displacement") && simulator.getTexmap("displ2");
+    };
+    if (!anySimulator(stage, displaces)) return "it needs displacement=1";
+    return std::nullopt;
+}
+
+bool rendersIn(Stage& stage, std::initializer_list<RenderMode> modes) {
+    return anySimulator(stage, [&](StagedSimulator& simulator) {
+        return std::ranges::find(modes, renderModeOf(simulator)) != modes.end();
+    });
+}
+
+/// Why the parameter changes nothing in the picture, or nothing when it may.
+Reason whyIdle(const SettableParameter& parameter, Stage& stage, const Render& render) {
+    switch (parameter.need()) {
+    case Need::nothing: return std::nullopt;
+    case Need::pattern:
+        if (showsPattern(stage)) return std::nullopt;
+        return "it acts on a pattern of frame files, such as smoke_####.tuv";
+    case Need::patternOrMotionBlur:
+        if (showsPattern(stage) || !withoutMotionBlur(stage)) return std::nullopt;
+        return "it acts on a pattern of frame files, and on motion blur, which the picture has none of";
+    case Need::motionBlur: return withoutMotionBlur(stage);
+    case Need::fire:
+        if (showsFire(stage)) return std::nullopt;
+        return "nothing here shows fire";
+    case Need::fireLights: return withoutFireLights(stage, render);
+    case Need::displacementMap: return withoutMap(stage, "displ2");
+    case Need::displacement: return withoutDisplacement(stage);
+    case Need::map: return withoutMap(stage, parameter.map);
+    case Need::cutter:
+        if (anySimulator(stage, [](StagedSimulator& simulator) { return simulator.getCount("gizmo") > 0; }))
+            return std::nullopt;
+        return "it needs a cutter node in gizmo, which the command line cannot give";
+    case Need::heatHaze:
+        if (rendersIn(stage, {RenderMode::heatHaze})) return std::nullopt;
+        return "it acts only on heat haze (rendMode=2)";
+    case Need::surface:
+        if (rendersIn(stage, {RenderMode::heatHaze, RenderMode::isosurface}) || !withoutDisplacement(stage))
+            return std::nullopt;
+        return "it acts on an isosurface (rendMode=3), on heat haze (rendMode=2) and on displacement";
+    case Need::depthChannel: return "it writes the depth channel, which the preview does not save";
+    case Need::unread: return "the library does not read it";
+    }
+    return std::nullopt;
+}
+
+bool isTaken(const SettableParameter& parameter, const ParameterValue& value) {
+    const double* number = std::get_if<double>(&value);
+    return !number || !parameter.judge(*number);
+}
+
+} // namespace
+
+std::vector<std::string> idleSettings(const ParameterTable& given, Stage& stage, const Render& render) {
+    std::vector<std::string> lines;
+    for (const auto& [name, value] : given) {
+        const SettableParameter* parameter = findSettableParameter(name);
+        if (!parameter || !isTaken(*parameter, value)) continue;
+        if (const Reason reason = whyIdle(*parameter, stage, render))
+            lines.push_back(name + " changes nothing here: " + *reason);
+    }
+    return lines;
+}
+
+} // namespace standin
