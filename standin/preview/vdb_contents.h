@@ -18,13 +18,15 @@ struct VdbGridSummary {
     std::string valueType;
     /// 1 for a grid of floats or doubles, 3 for one of vectors, and 0 for one that no channel can take.
     int components = 0;
+    /// Whether the grid's voxels lie in rows, as the import library needs; a frustum's do not.
+    bool isLinear = true;
 
     bool isLevelSet() const { return gridClass == "level set"; }
 };
 
-/// The grids of the file at `path`, from its list of grids and their metadata. The voxels are read only
-/// for the grids named in `readWhole`, to learn whether they are sound. Null when anything read is
-/// damaged, or when this build reads no OpenVDB files. Throws `std::bad_alloc`.
+/// The grids of the file at `path`, from its list of grids, their metadata and their transforms. The voxels
+/// are read only for the grids named in `readWhole`, to learn whether they are sound. Null when anything read
+/// is damaged, or when this build reads no OpenVDB files. Throws `std::bad_alloc`.
 std::optional<std::vector<VdbGridSummary>> describeVdbGrids(const std::string& path,
                                                             std::span<const std::string> readWhole);
 
