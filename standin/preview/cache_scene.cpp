@@ -57,7 +57,17 @@ std::string whyUnreadable(const std::string& file, ReadResult result, const Opti
     }
 }
 
+/// The import library leaves out what it cannot read, so a grid that the user maps wrongly would be missing
+/// without a word.
+void checkMapping(const std::string& file, const Options& options) {
+    if (!isVdb(file)) return;
+    if (const std::optional<std::string> complaint = findPartlyMappedVector(file, mappingOf(options)))
+        throw std::runtime_error(*complaint);
+}
+
 Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) {
+    const std::string file = makeFrameFileName(options.cache.c_str(), options.frame).ptr();
+    checkMapping(file, options);
     simulator.set(options.parameters);
     // These have the library load the frame, measure both channels, and prepare nothing costly.
     simulator.set(
@@ -65,7 +75,6 @@ Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) 
     Render render(stage);
     render.beginFrame(options.frame);
 
-    const std::string file = makeFrameFileName(options.cache.c_str(), options.frame).ptr();
     const ZorvaneFrameData* frame = simulator.currentFrame();
     if (!frame)
         throw std::runtime_error("cannot read " + file + ": " +

@@ -1,6 +1,7 @@
 #include "standin/preview/options.h"
 
 #include "standin/preview/gallery/gallery.h"
+#include "standin/preview/mapping_text.h"
 
 #include <charconv>
 #include <stdexcept>
@@ -86,7 +87,9 @@ void parseOption(std::string_view option, const auto& takeValue, Options& option
     } else if (option == "--frame") {
         options.frame = parseInt(takeValue(), option, -furthestFrame, furthestFrame);
     } else if (option == "--mapping") {
-        options.parameters["usrchmap"] = std::string(takeValue());
+        const std::string_view mapping = takeValue();
+        if (const std::optional<std::string> fault = findMappingFault(mapping)) refuse(*fault);
+        options.parameters["usrchmap"] = std::string(mapping);
     } else if (option == "--set") {
         parseSetting(takeValue(), options.parameters);
     } else if (option == "--size") {

@@ -70,6 +70,35 @@ std::string adviceOn(const std::vector<VdbGridSummary>& grids, std::span<const s
     return advice;
 }
 
+/// "7", or "8 and 9".
+std::string numbersFrom(int first, int count) {
+    const std::string number = std::to_string(first);
+    return count == 1 ? number : number + " and " + std::to_string(first + 1);
+}
+
+/// The complaint about the channels that a vector grid is mapped to, when they leave some of them unread.
+/// The import library reads a vector into each three channels in a row, from the lowest of the row on.
+std::optional<std::string> findLeftOverChannels(const VdbGridSummary& vector, std::vector<int> channels) {
+    std::ranges::sort(channels);
+    const auto [end, last] = std::ranges::unique(channels);
+    channels.erase(end, last);
+    const auto isGap = [](int low, int high) { return high != low + 1; };
+    for (auto row = channels.begin(); row != channels.end();) {
+        const auto lastInRow = std::adjacent_find(row, channels.end(), isGap);
+        const auto next = lastInRow == channels.end() ? lastInRow : lastInRow + 1;
+        const int leftOver = static_cast<int>(next - row) % 3;
+        if (leftOver != 0) {
+            const int lowest = *(next - leftOver);
+            return "the vector grid " + inQuotes(vector.name) + " is mapped to channel" +
+                   (leftOver == 1 ? " " : "s ") + numbersFrom(lowest, leftOver) + " but not to " +
+                   numbersFrom(lowest + leftOver, 3 - leftOver) +
+                   "; it takes three channels in a row, such as " + inQuotes(mappingFor(vector));
+        }
+        row = next;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<MappedGrid> mappedGrids(const std::string& mapping) {
@@ -87,6 +116,21 @@ std::string explainUnreadableVdb(const std::string& path, std::span<const Mapped
     const std::optional<std::vector<VdbGridSummary>> grids = describeVdbGrids(path, mappedNames);
     if (!grids) return "the file is damaged";
     return adviceOn(*grids, mappedNames);
+}
+
+std::optional<std::string> findPartlyMappedVector(const std::string& path,
+                                                  std::span<const MappedGrid> mapping) {
+    const std::optional<std::vector<VdbGridSummary>> grids = describeVdbGrids(path, {});
+    if (!grids) return std::nullopt;
+    for (const VdbGridSummary& grid : *grids) {
+        if (grid.components != 3) continue;
+        std::vector<int> channels;
+        for (const MappedGrid& mapped : mapping) {
+            if (mapped.name == grid.name) channels.push_back(mapped.channel);
+        }
+        if (auto complaint = findLeftOverChannels(grid, std::move(channels))) return complaint;
+    }
+    return std::nullopt;
 }
 
 std::optional<int> findMappedLevelSet(const std::string& path, std::span<const MappedGrid> mapping) {

@@ -43,6 +43,11 @@ std::vector<MappedGrid> mappedGrids(const std::string& mapping);
 /// or one whose grids the mapping does not take, in which case it names them and a mapping that would.
 std::string explainUnreadableVdb(const std::string& path, std::span<const MappedGrid> mapping);
 
+/// A line for the user when `mapping` gives a vector grid of the file at `path` channels that do not come
+/// three in a row, which the import library then leaves out. Nothing when the file cannot be read.
+std::optional<std::string> findPartlyMappedVector(const std::string& path,
+                                                  std::span<const MappedGrid> mapping);
+
 /// The channel of the first level set that `mapping` takes from the file at `path`.
 std::optional<int> findMappedLevelSet(const std::string& path, std::span<const MappedGrid> mapping);
 

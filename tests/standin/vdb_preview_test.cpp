@@ -115,6 +115,37 @@ TEST(VdbPreview, OffersOnlyAMappingThatReads) {
     }
 }
 
+TEST(VdbPreview, ReadsAVectorIntoThreeChannelsInARowFromTheLowest) {
+    const auto ball = [](const Vector& p) { return length(p - Vector(8.0f)) < 7 ? 1.0f : 0.0f; };
+    const std::string path = scratchPath("coloured.vdb");
+    VdbFile{.grids = {{.name = "density", .blocks = {{Vec3i(0), Vec3i(16), scalars(ball)}}},
+                      {.name = "Cd",
+                       .values = VdbGrid::Values::vectors,
+                       .blocks = {{Vec3i(0), Vec3i(16), [](const Vector&) { return Vector(1, 0.3f, 0); }}}}}}
+        .write(path);
+    // Smoke takes its colour from the colour channels.
+    const std::string colouredSmoke = inQuotes(path) + " --set darg=6 --mapping \"2,density;";
+    const Outcome inOrder = runPreview(colouredSmoke + "7,Cd;8,Cd;9,Cd;\"");
+    ASSERT_TRUE(inOrder.succeeded) << inOrder.errors;
+    const auto [red, green, blue, alpha] = inOrder.picture.middle();
+    EXPECT_GT(alpha, 128);
+    EXPECT_TRUE(red > green && green > blue) << +red << " " << +green << " " << +blue;
+    EXPECT_EQ(runPreview(colouredSmoke + "9,Cd;8,Cd;7,Cd;\"").picture.pixels, inOrder.picture.pixels);
+
+    const std::pair<const char*, const char*> partlyMapped[] = {
+        {"7,Cd;", "mapped to channel 7 but not to 8 and 9"},
+        {"8,Cd;7,Cd;", "mapped to channels 7 and 8 but not to 9"},
+        {"7,Cd;8,Cd;9,Cd;10,Cd;", "mapped to channel 10 but not to 11 and 12"},
+        {"4,Cd;6,Cd;8,Cd;", "mapped to channel 4 but not to 5 and 6"},
+    };
+    for (const auto& [mapping, complaint] : partlyMapped) {
+        expectPreviewRefuses(colouredSmoke + mapping + '"',
+                             (std::string("preview: the vector grid \"Cd\" is ") + complaint +
+                              "; it takes three channels in a row, such as \"4,Cd;5,Cd;6,Cd;\"\n")
+                                 .c_str());
+    }
+}
+
 TEST(VdbPreview, ShowsALevelSetAsTheSolidSurfaceWhereItsDistancesPassZero) {
     const Outcome seen = runPreview(inQuotes(writeSphere()) + " --mapping \"2,ls_sphere;\" --size 64x48");
     ASSERT_TRUE(seen.succeeded) << seen.errors;
