@@ -8,6 +8,7 @@
 #include "standin/preview/vdb_contents.h"
 #include "standin/simulator/render.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace standin {
@@ -20,7 +21,7 @@ constexpr char customaryGridNames[] = "2,density;1,temperature;10,fuel;"
 struct Survey {
     Box bounds;
     Vec3i resolution;
-    ChannelRange smoke, temperature;
+    ChannelRange smoke, temperature, fuel;
     /// The channel of a level set that the mapping reads.
     std::optional<int> levelSet;
 };
@@ -33,6 +34,11 @@ bool isVdb(const std::string& file) {
     return getFileExtension(file.c_str()) == "vdb";
 }
 
+bool isFolder(const std::string& path) {
+    std::error_code unknown;
+    return std::filesystem::is_directory(std::u8string(path.begin(), path.end()), unknown);
+}
+
 /// The mapping that the simulator reads its grids with: the user's, or else the customary one.
 std::vector<MappedGrid> mappingOf(const Options& options) {
     const auto given = options.parameters.find("usrchmap");
@@ -42,6 +48,7 @@ std::vector<MappedGrid> mappingOf(const Options& options) {
 
 std::string whyUnreadable(const std::string& file, ReadResult result, const Options& options) {
     if (!os::pathExists(file.c_str())) return "there is no such file";
+    if (isFolder(file)) return "it is a folder; give a file in it, or a pattern such as smoke_####.tuv";
     // The import library answers alike for a damaged file and for one without any of the mapped grids.
     if (result == ReadResult::broken && isVdb(file)) return explainUnreadableVdb(file, mappingOf(options));
     switch (result) {
@@ -69,19 +76,28 @@ Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) 
     const std::string file = makeFrameFileName(options.cache.c_str(), options.frame).ptr();
     checkMapping(file, options);
     simulator.set(options.parameters);
-    // These have the library load the frame, measure both channels, and prepare nothing costly.
-    simulator.set(
-        {{"rendMode", 0.0}, {"earg", numberOf(GridChannels::ChT)}, {"targ", 0.0}, {"al_enable", 0.0}});
+    // These have the library load the frame, measure the smoke, the heat and the fuel, and prepare nothing
+    // costly.
+    simulator.set({{"rendMode", 0.0},
+                   {"earg", numberOf(GridChannels::ChT)},
+                   {"targ", 0.0},
+                   {"darg", numberOf(GridChannels::ChFuel)},
+                   {"al_enable", 0.0}});
     Render render(stage);
     render.beginFrame(options.frame);
+    // The fuel's range was measured as that of the smoke's colour, which no look takes from the fuel.
+    simulator.values.erase("darg");
 
     const ZorvaneFrameData* frame = simulator.currentFrame();
     if (!frame)
         throw std::runtime_error("cannot read " + file + ": " +
                                  whyUnreadable(file, simulator.frameLoader.lastErrorCode, options));
     if (frame->resolution.cellCount() == 0) throw std::runtime_error(file + " holds no grid");
-    return {render.bounds(), frame->resolution, simulator.channelRanges[RampSource::opacity],
+    return {render.bounds(),
+            frame->resolution,
+            simulator.channelRanges[RampSource::opacity],
             simulator.channelRanges[RampSource::emission],
+            simulator.channelRanges[RampSource::diffuse],
             isVdb(file) ? findMappedLevelSet(file, mappingOf(options)) : std::nullopt};
 }
 
@@ -104,6 +120,15 @@ void chooseLook(StagedSimulator& simulator, const Survey& found) {
         found.temperature.lower > coldestKelvins && highest(found.temperature) < glowingKelvins;
     if (found.temperature.range > 0.0f && !(hasSmoke && isOnlyWarm))
         lookLikeFire(simulator, fireDepth / cellsAcross);
+}
+
+/// The settings that show what the cache holds, for when nothing shows with the chosen look.
+std::string whatWouldShow(const Survey& found, const Options& options) {
+    // A cache of fuel alone, without smoke, would otherwise show nothing.
+    const bool isOnlyFuel = !found.levelSet && !(highest(found.smoke) > 0.0f) && highest(found.fuel) > 0.0f;
+    if (isOnlyFuel && !options.parameters.contains("targ"))
+        return "its fuel shows as smoke with --set targ=" + std::to_string(GridChannels::ChFuel);
+    return {};
 }
 
 void lightAndFrame(Renderer& renderer, const Box& bounds) {
@@ -131,7 +156,7 @@ void lightAndFrame(Renderer& renderer, const Box& bounds) {
 
 } // namespace
 
-void buildCacheScene(Stage& stage, const Options& options) {
+std::string buildCacheScene(Stage& stage, const Options& options) {
     StagedSimulator& simulator = stage.addSimulator(options.cache);
     if (isVdb(options.cache)) {
         stage.library.zorRuxoInitCacheIO(CacheIO::openVdbLibrary, nullptr, nullptr);
@@ -142,6 +167,7 @@ void buildCacheScene(Stage& stage, const Options& options) {
     const Survey found = survey(stage, simulator, options);
     chooseLook(simulator, found);
     lightAndFrame(stage.renderer, found.bounds);
+    return whatWouldShow(found, options);
 }
 
 } // namespace standin

@@ -42,6 +42,19 @@ TEST(Preview, ShowsHeatAsFire) {
     EXPECT_TRUE(red >= green && green > blue);
 }
 
+TEST(Preview, SaysHowToShowFuelWithoutSmoke) {
+    standin::TuvoFrame frame(Vec3i(16));
+    frame.addGrid(GridChannels::ChFuel,
+                  [](const Vector& p) { return length(p - Vector(8.0f)) < 6 ? 2.0f : 0.0f; });
+    const std::string cache = inQuotes(writeCache(frame));
+    expectPreviewRefuses(cache,
+                         "nothing in the cache shows with these settings; its fuel shows as smoke with "
+                         "--set targ=10\n");
+    const Outcome shown = runPreview(cache + " --set targ=10");
+    ASSERT_TRUE(shown.succeeded) << shown.errors;
+    EXPECT_GT(shown.picture.middle()[3], 128);
+}
+
 TEST(Preview, RendersABuiltInSceneAndListsItInItsHelp) {
     const Outcome scene = runPreview("--scene instances");
     ASSERT_TRUE(scene.succeeded) << scene.errors;
@@ -61,11 +74,13 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
     };
     const std::string whole = smokeCube().encode();
     const std::string good = file("good.tuv", whole);
+    writeFile(scratchPath("caches/smoke_0.tuv"), whole);
     const std::pair<std::string, const char*> cases[] = {
         {inQuotes(scratchPath("absent_##.tuv")) + " --frame 3", "absent_03.tuv: there is no such file"},
         {file("cut.tuv", whole.substr(0, 1000)), "cut.tuv: the file is incomplete"},
         {file("broken.tuv", standin::TuvoFrame(Vec3i(-1)).encode()), "broken.tuv: the file is damaged"},
         {file("notes.txt", "smoke"), "notes.txt: it is no .tuv or .vdb file"},
+        {inQuotes(scratchPath("caches")), "caches: it is a folder; give a file in it"},
         {file("junk.vdb", "smoke"), "cannot read "},
         {file("clear.tuv", standin::TuvoFrame(Vec3i(4)).encode()), "nothing in the cache shows"},
         {good + " --out " + inQuotes(scratchPath("no/folder.png")), "cannot write "},
