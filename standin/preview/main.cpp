@@ -45,6 +45,13 @@ private:
     int shown = 0;
 };
 
+/// A picture of a few pixels takes more samples in each, so that what is small in it still shows.
+int samplesPerPixel(int samples, const Options& options) {
+    constexpr int64_t leastInPicture = 1024;
+    const int64_t pixels = int64_t{options.width} * options.height;
+    return static_cast<int>(std::max<int64_t>(samples, (leastInPicture + pixels - 1) / pixels));
+}
+
 /// `build(Stage&)` sets the scene, and returns what the user might do when nothing in it shows.
 void makePicture(RenderLibrary& library, const Options& options, int samples, const std::string& file,
                  const auto& build) {
@@ -57,8 +64,8 @@ void makePicture(RenderLibrary& library, const Options& options, int samples, co
 
     Render render(stage);
     render.beginFrame(options.frame);
-    const Image image =
-        stage.renderer.render(samples, [&](int done, int total) { status.showRows(done, total); });
+    const Image image = stage.renderer.render(samplesPerPixel(samples, options),
+                                              [&](int done, int total) { status.showRows(done, total); });
     if (stage.renderer.sequence.progress->getAbort()) throw std::bad_alloc();
     const auto isBlank = [](const Pixel& pixel) { return pixel.alpha == Color{} && pixel.color == Color{}; };
     if (std::ranges::all_of(image.pixels, isBlank))

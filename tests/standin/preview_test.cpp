@@ -42,6 +42,24 @@ TEST(Preview, ShowsHeatAsFire) {
     EXPECT_TRUE(red >= green && green > blue);
 }
 
+TEST(Preview, APictureOfOnePixelIsTheMeanOfWhatItCovers) {
+    // A ball of smoke far smaller than its grid, which the picture frames.
+    standin::TuvoFrame frame(Vec3i(16));
+    frame.addGrid(GridChannels::ChSmoke,
+                  [](const Vector& p) { return length(p - Vector(8.0f)) < 2.5f ? 4.0f : 0.0f; });
+    const std::string cache = inQuotes(writeCache(frame));
+    const Outcome fine = runPreview(cache + " --size 24x24");
+    ASSERT_TRUE(fine.succeeded) << fine.errors;
+    double coverage = 0;
+    for (const Picture::Rgba& pixel : fine.picture.pixels) coverage += pixel[3];
+    coverage /= static_cast<double>(fine.picture.pixels.size());
+    ASSERT_GT(coverage, 5);
+
+    const Outcome one = runPreview(cache + " --size 1x1");
+    ASSERT_TRUE(one.succeeded) << one.errors;
+    EXPECT_NEAR(one.picture.middle()[3], coverage, 0.15 * coverage);
+}
+
 TEST(Preview, SaysHowToShowFuelWithoutSmoke) {
     standin::TuvoFrame frame(Vec3i(16));
     frame.addGrid(GridChannels::ChFuel,
