@@ -9,6 +9,7 @@
 #include "standin/preview/vdb_contents.h"
 #include "standin/simulator/render.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace standin {
@@ -21,7 +22,7 @@ constexpr char customaryGridNames[] = "2,density;1,temperature;10,fuel;"
 struct Survey {
     Box bounds;
     Vec3i resolution;
-    ChannelRange smoke, temperature;
+    ChannelRange smoke, temperature, fuel;
     /// The channel of a level set that the mapping reads.
     std::optional<int> levelSet;
     std::vector<CacheParticles> particles;
@@ -47,6 +48,11 @@ bool isVdb(const std::string& file) {
     return getFileExtension(file.c_str()) == "vdb";
 }
 
+bool isFolder(const std::string& path) {
+    std::error_code unknown;
+    return std::filesystem::is_directory(std::u8string(path.begin(), path.end()), unknown);
+}
+
 /// The mapping that the simulator reads its grids with: the user's, or else the customary one.
 std::vector<MappedGrid> mappingOf(const Options& options) {
     const auto given = options.parameters.find("usrchmap");
@@ -56,6 +62,7 @@ std::vector<MappedGrid> mappingOf(const Options& options) {
 
 std::string whyUnreadable(const std::string& file, ReadResult result, const Options& options) {
     if (!os::pathExists(file.c_str())) return "there is no such file";
+    if (isFolder(file)) return "it is a folder; give a file in it, or a pattern such as smoke_####.tuv";
     // The import library answers alike for a damaged file and for one without any of the mapped grids.
     if (result == ReadResult::broken && isVdb(file)) return explainUnreadableVdb(file, mappingOf(options));
     switch (result) {
@@ -95,15 +102,30 @@ std::string whyNoFrame(const std::optional<std::string>& file, ReadResult result
     return "cannot read " + *file + ": " + whyUnreadable(*file, result, options);
 }
 
+/// The import library leaves out what it cannot read, so a grid that the user maps wrongly would be missing
+/// without a word.
+void checkMapping(const std::string& file, const Options& options) {
+    if (!isVdb(file)) return;
+    if (const std::optional<std::string> complaint = findPartlyMappedVector(file, mappingOf(options)))
+        throw std::runtime_error(*complaint);
+}
+
 Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) {
     simulator.set(options.parameters);
-    // These have the library load the frame, measure both channels, and prepare nothing costly.
-    simulator.set(
-        {{"rendMode", 0.0}, {"earg", numberOf(GridChannels::ChT)}, {"targ", 0.0}, {"al_enable", 0.0}});
+    const std::optional<std::string> shown = shownFile(stage, simulator, options);
+    if (shown) checkMapping(*shown, options);
+    // These have the library load the frame, measure the smoke, the heat and the fuel, and prepare nothing
+    // costly.
+    simulator.set({{"rendMode", 0.0},
+                   {"earg", numberOf(GridChannels::ChT)},
+                   {"targ", 0.0},
+                   {"darg", numberOf(GridChannels::ChFuel)},
+                   {"al_enable", 0.0}});
     Render render(stage);
     render.beginFrame(options.frame);
+    // The fuel's range was measured as that of the smoke's colour, which no look takes from the fuel.
+    simulator.values.erase("darg");
 
-    const std::optional<std::string> shown = shownFile(stage, simulator, options);
     ZorvaneFrameData* frame = simulator.currentFrame();
     if (!frame) throw std::runtime_error(whyNoFrame(shown, simulator.frameLoader.lastErrorCode, options));
     const std::string file = shown.value_or(options.cache);
@@ -116,6 +138,7 @@ Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) 
             frame->resolution,
             simulator.channelRanges[RampSource::opacity],
             simulator.channelRanges[RampSource::emission],
+            simulator.channelRanges[RampSource::diffuse],
             isVdb(file) ? findMappedLevelSet(file, mappingOf(options)) : std::nullopt,
             std::move(particles)};
 }
@@ -146,6 +169,15 @@ void chooseLook(StagedSimulator& simulator, const Survey& found) {
         lookLikeFire(simulator, fireDepth / cellsAcross);
 }
 
+/// The settings that show what the cache holds, for when nothing shows with the chosen look.
+std::string whatWouldShow(const Survey& found, const Options& options) {
+    // A cache of fuel alone, without smoke, would otherwise show nothing.
+    const bool isOnlyFuel = !found.levelSet && !(highest(found.smoke) > 0.0f) && highest(found.fuel) > 0.0f;
+    if (isOnlyFuel && !options.parameters.contains("targ"))
+        return "its fuel shows as smoke with --set targ=" + std::to_string(GridChannels::ChFuel);
+    return {};
+}
+
 void lightAndFrame(Renderer& renderer, const Box& bounds) {
     renderer.world.lamps = {Lamp::directional({-0.7f, -0.5f, 0.8f}, {1.15f, 1.05f, 0.9f})};
     addAmbientLight(renderer, {0.05f, 0.06f, 0.08f});
@@ -171,7 +203,7 @@ void lightAndFrame(Renderer& renderer, const Box& bounds) {
 
 } // namespace
 
-void buildCacheScene(Stage& stage, const Options& options) {
+std::string buildCacheScene(Stage& stage, const Options& options) {
     StagedSimulator& simulator = stage.addSimulator(options.cache);
     if (isVdb(options.cache)) {
         stage.library.zorRuxoInitCacheIO(CacheIO::openVdbLibrary, nullptr, nullptr);
@@ -183,6 +215,7 @@ void buildCacheScene(Stage& stage, const Options& options) {
     chooseLook(simulator, found);
     showParticles(stage, simulator, found.particles);
     lightAndFrame(stage.renderer, shownBounds(found));
+    return whatWouldShow(found, options);
 }
 
 } // namespace standin

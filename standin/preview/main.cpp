@@ -52,25 +52,33 @@ private:
     int shown = 0;
 };
 
-/// `build(Stage&)` sets the scene.
+/// A picture of a few pixels takes more samples in each, so that what is small in it still shows.
+int samplesPerPixel(int samples, const Options& options) {
+    constexpr int64_t leastInPicture = 1024;
+    const int64_t pixels = int64_t{options.width} * options.height;
+    return static_cast<int>(std::max<int64_t>(samples, (leastInPicture + pixels - 1) / pixels));
+}
+
+/// `build(Stage&)` sets the scene, and returns what the user might do when nothing in it shows.
 void makePicture(RenderLibrary& library, const Options& options, int samples, const std::string& file,
                  const auto& build) {
     StatusLine status(file);
     Stage stage(library, {.threads = options.threads});
     stage.renderer.camera.imageWidth = options.width;
     stage.renderer.camera.imageHeight = options.height;
-    build(stage);
+    const std::string advice = build(stage);
     for (StagedSimulator& simulator : stage.simulators) simulator.set(options.parameters);
 
     Render render(stage);
     render.beginFrame(options.frame);
     for (const std::string& line : idleSettings(options.parameters, stage, render)) status.say(line);
-    const Image image =
-        stage.renderer.render(samples, [&](int done, int total) { status.showRows(done, total); });
+    const Image image = stage.renderer.render(samplesPerPixel(samples, options),
+                                              [&](int done, int total) { status.showRows(done, total); });
     if (stage.renderer.sequence.progress->getAbort()) throw std::bad_alloc();
     const auto isBlank = [](const Pixel& pixel) { return pixel.alpha == Color{} && pixel.color == Color{}; };
     if (std::ranges::all_of(image.pixels, isBlank))
-        throw std::runtime_error("nothing in the cache shows with these settings");
+        throw std::runtime_error("nothing in the cache shows with these settings" +
+                                 (advice.empty() ? "" : "; " + advice));
     writePng(file, image, stage.renderer.world.background != nullptr);
     status.finish();
 }
@@ -83,7 +91,10 @@ void renderGallery(RenderLibrary& library, const Options& options, const Path& s
             continue;
         const std::string file =
             options.out.empty() ? (gallery / scene.name).generic_string() + ".png" : options.out;
-        makePicture(library, options, scene.samples, file, [&](Stage& stage) { scene.build(stage, caches); });
+        makePicture(library, options, scene.samples, file, [&](Stage& stage) {
+            scene.build(stage, caches);
+            return std::string();
+        });
     }
 }
 
@@ -96,7 +107,7 @@ void run(const Options& options) {
 
     constexpr int samples = 4;
     makePicture(library, options, samples, options.out,
-                [&](Stage& stage) { buildCacheScene(stage, options); });
+                [&](Stage& stage) { return buildCacheScene(stage, options); });
 }
 
 } // namespace

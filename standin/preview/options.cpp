@@ -2,6 +2,7 @@
 
 #include "foundation/zorutils/frame_file_name.h"
 #include "standin/preview/gallery/gallery.h"
+#include "standin/preview/mapping_text.h"
 #include "standin/preview/png_file.h"
 #include "standin/preview/settable_parameters.h"
 
@@ -99,7 +100,9 @@ void parseOption(std::string_view option, const auto& takeValue, Options& option
     } else if (option == "--frame") {
         options.frame = parseInt(takeValue(), option, -furthestFrame, furthestFrame);
     } else if (option == "--mapping") {
-        options.parameters["usrchmap"] = std::string(takeValue());
+        const std::string_view mapping = takeValue();
+        if (const std::optional<std::string> fault = findMappingFault(mapping)) refuse(*fault);
+        options.parameters["usrchmap"] = std::string(mapping);
     } else if (option == "--set") {
         parseSetting(takeValue(), options);
     } else if (option == "--size") {

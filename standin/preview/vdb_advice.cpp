@@ -31,21 +31,72 @@ std::string mappingFor(const VdbGridSummary& grid) {
     return mapping;
 }
 
-/// Whether a mapping text can name the grid: its separators cannot stand in a name.
+/// Whether the import library reads `grid` through `mappingFor(grid)`, and the user can give that text as it
+/// is shown: in double quotes, which keep all but these characters as they are on a command line.
 bool canBeMapped(const VdbGridSummary& grid) {
-    return grid.components > 0 && !grid.name.empty() && grid.name.find_first_of(",;\"") == grid.name.npos;
+    if (grid.components == 0 || !grid.isLinear || grid.name.empty()) return false;
+    if (grid.name.find_first_of("\"\\$`") != grid.name.npos) return false;
+    // A ";" in the name would end its entry.
+    const std::vector<MappedGrid> read = mappedGrids(mappingFor(grid));
+    return std::ranges::all_of(read, [&](const MappedGrid& mapped) { return mapped.name == grid.name; });
 }
 
-std::string adviceOn(const std::vector<VdbGridSummary>& grids, bool namesAMappedGrid) {
+bool isNamedIn(std::span<const std::string> names, const VdbGridSummary& grid) {
+    return std::ranges::find(names, grid.name) != names.end();
+}
+
+/// Why the import library read none of the grids that `mappedNames` holds.
+std::string whyNoneIsRead(const std::vector<VdbGridSummary>& grids,
+                          std::span<const std::string> mappedNames) {
+    const auto isReadButNotLinear = [&](const VdbGridSummary& grid) {
+        return isNamedIn(mappedNames, grid) && grid.components > 0 && !grid.isLinear;
+    };
+    // The import library reads all of the mapped grids, or none.
+    if (const auto grid = std::ranges::find_if(grids, isReadButNotLinear); grid != grids.end())
+        return "the transform of " + inQuotes(grid->name) + " is not linear, so its voxels cannot be read";
+    const bool namesAGrid =
+        std::ranges::any_of(grids, [&](const VdbGridSummary& grid) { return isNamedIn(mappedNames, grid); });
+    return namesAGrid ? "the mapped grids cannot be read as they are mapped"
+                      : "it has none of the mapped grids";
+}
+
+std::string adviceOn(const std::vector<VdbGridSummary>& grids, std::span<const std::string> mappedNames) {
     if (grids.empty()) return "the file holds no grid";
-    std::string advice = namesAMappedGrid ? "the mapped grids cannot be read as they are mapped"
-                                          : "it has none of the mapped grids";
-    advice += "; it holds " + listOf(grids);
+    std::string advice = whyNoneIsRead(grids, mappedNames) + "; it holds " + listOf(grids);
     const auto mappable = std::ranges::find_if(grids, canBeMapped);
     if (mappable != grids.end())
         advice +=
             "; --mapping " + inQuotes(mappingFor(*mappable)) + " would read " + inQuotes(mappable->name);
     return advice;
+}
+
+/// "7", or "8 and 9".
+std::string numbersFrom(int first, int count) {
+    const std::string number = std::to_string(first);
+    return count == 1 ? number : number + " and " + std::to_string(first + 1);
+}
+
+/// The complaint about the channels that a vector grid is mapped to, when they leave some of them unread.
+/// The import library reads a vector into each three channels in a row, from the lowest of the row on.
+std::optional<std::string> findLeftOverChannels(const VdbGridSummary& vector, std::vector<int> channels) {
+    std::ranges::sort(channels);
+    const auto [end, last] = std::ranges::unique(channels);
+    channels.erase(end, last);
+    const auto isGap = [](int low, int high) { return high != low + 1; };
+    for (auto row = channels.begin(); row != channels.end();) {
+        const auto lastInRow = std::adjacent_find(row, channels.end(), isGap);
+        const auto next = lastInRow == channels.end() ? lastInRow : lastInRow + 1;
+        const int leftOver = static_cast<int>(next - row) % 3;
+        if (leftOver != 0) {
+            const int lowest = *(next - leftOver);
+            return "the vector grid " + inQuotes(vector.name) + " is mapped to channel" +
+                   (leftOver == 1 ? " " : "s ") + numbersFrom(lowest, leftOver) + " but not to " +
+                   numbersFrom(lowest + leftOver, 3 - leftOver) +
+                   "; it takes three channels in a row, such as " + inQuotes(mappingFor(vector));
+        }
+        row = next;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -64,10 +115,22 @@ std::string explainUnreadableVdb(const std::string& path, std::span<const Mapped
     // Only the mapped grids' voxels were read, so only they can show damage beyond the list of grids.
     const std::optional<std::vector<VdbGridSummary>> grids = describeVdbGrids(path, mappedNames);
     if (!grids) return "the file is damaged";
-    const bool namesAMappedGrid = std::ranges::any_of(*grids, [&](const VdbGridSummary& grid) {
-        return std::ranges::find(mappedNames, grid.name) != mappedNames.end();
-    });
-    return adviceOn(*grids, namesAMappedGrid);
+    return adviceOn(*grids, mappedNames);
+}
+
+std::optional<std::string> findPartlyMappedVector(const std::string& path,
+                                                  std::span<const MappedGrid> mapping) {
+    const std::optional<std::vector<VdbGridSummary>> grids = describeVdbGrids(path, {});
+    if (!grids) return std::nullopt;
+    for (const VdbGridSummary& grid : *grids) {
+        if (grid.components != 3) continue;
+        std::vector<int> channels;
+        for (const MappedGrid& mapped : mapping) {
+            if (mapped.name == grid.name) channels.push_back(mapped.channel);
+        }
+        if (auto complaint = findLeftOverChannels(grid, std::move(channels))) return complaint;
+    }
+    return std::nullopt;
 }
 
 std::optional<int> findMappedLevelSet(const std::string& path, std::span<const MappedGrid> mapping) {

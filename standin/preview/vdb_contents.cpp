@@ -15,7 +15,8 @@ VdbGridSummary summarize(const openvdb::GridBase& grid) {
     return {.name = grid.getName(),
             .gridClass = openvdb::GridBase::gridClassToString(grid.getGridClass()),
             .valueType = grid.valueType(),
-            .components = vdb::countComponents(grid)};
+            .components = vdb::countComponents(grid),
+            .isLinear = grid.transform().isLinear()};
 }
 
 std::vector<VdbGridSummary> readSummaries(std::istream& stream, std::span<const std::string> readWhole) {

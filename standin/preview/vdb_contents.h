@@ -18,13 +18,15 @@ struct VdbGridSummary {
     std::string valueType;
     /// 1 for a grid of floats or doubles, 3 for one of vectors, and 0 for one that no channel can take.
     int components = 0;
+    /// Whether the grid's voxels lie in rows, as the import library needs; a frustum's do not.
+    bool isLinear = true;
 
     bool isLevelSet() const { return gridClass == "level set"; }
 };
 
-/// The grids of the file at `path`, from its list of grids and their metadata. The voxels are read only
-/// for the grids named in `readWhole`, to learn whether they are sound. Null when anything read is
-/// damaged, or when this build reads no OpenVDB files. Throws `std::bad_alloc`.
+/// The grids of the file at `path`, from its list of grids, their metadata and their transforms. The voxels
+/// are read only for the grids named in `readWhole`, to learn whether they are sound. Null when anything read
+/// is damaged, or when this build reads no OpenVDB files. Throws `std::bad_alloc`.
 std::optional<std::vector<VdbGridSummary>> describeVdbGrids(const std::string& path,
                                                             std::span<const std::string> readWhole);
 
@@ -40,6 +42,11 @@ std::vector<MappedGrid> mappedGrids(const std::string& mapping);
 /// Why the import library found nothing to read in the file at `path` with `mapping`: a damaged file,
 /// or one whose grids the mapping does not take, in which case it names them and a mapping that would.
 std::string explainUnreadableVdb(const std::string& path, std::span<const MappedGrid> mapping);
+
+/// A line for the user when `mapping` gives a vector grid of the file at `path` channels that do not come
+/// three in a row, which the import library then leaves out. Nothing when the file cannot be read.
+std::optional<std::string> findPartlyMappedVector(const std::string& path,
+                                                  std::span<const MappedGrid> mapping);
 
 /// The channel of the first level set that `mapping` takes from the file at `path`.
 std::optional<int> findMappedLevelSet(const std::string& path, std::span<const MappedGrid> mapping);

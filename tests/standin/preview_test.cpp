@@ -100,6 +100,37 @@ TEST(Preview, ShowsAGridAndTheParticlesBesideIt) {
     EXPECT_GT(coverage(picture, 3 * quarter, picture.width), 0.2f);
 }
 
+TEST(Preview, APictureOfOnePixelIsTheMeanOfWhatItCovers) {
+    // A ball of smoke far smaller than its grid, which the picture frames.
+    standin::TuvoFrame frame(Vec3i(16));
+    frame.addGrid(GridChannels::ChSmoke,
+                  [](const Vector& p) { return length(p - Vector(8.0f)) < 2.5f ? 4.0f : 0.0f; });
+    const std::string cache = inQuotes(writeCache(frame));
+    const Outcome fine = runPreview(cache + " --size 24x24");
+    ASSERT_TRUE(fine.succeeded) << fine.errors;
+    double coverage = 0;
+    for (const Picture::Rgba& pixel : fine.picture.pixels) coverage += pixel[3];
+    coverage /= static_cast<double>(fine.picture.pixels.size());
+    ASSERT_GT(coverage, 5);
+
+    const Outcome one = runPreview(cache + " --size 1x1");
+    ASSERT_TRUE(one.succeeded) << one.errors;
+    EXPECT_NEAR(one.picture.middle()[3], coverage, 0.15 * coverage);
+}
+
+TEST(Preview, SaysHowToShowFuelWithoutSmoke) {
+    standin::TuvoFrame frame(Vec3i(16));
+    frame.addGrid(GridChannels::ChFuel,
+                  [](const Vector& p) { return length(p - Vector(8.0f)) < 6 ? 2.0f : 0.0f; });
+    const std::string cache = inQuotes(writeCache(frame));
+    expectPreviewRefuses(cache,
+                         "nothing in the cache shows with these settings; its fuel shows as smoke with "
+                         "--set targ=10\n");
+    const Outcome shown = runPreview(cache + " --set targ=10");
+    ASSERT_TRUE(shown.succeeded) << shown.errors;
+    EXPECT_GT(shown.picture.middle()[3], 128);
+}
+
 TEST(Preview, RendersABuiltInSceneAndListsItInItsHelp) {
     const Outcome scene = runPreview("--scene instances");
     ASSERT_TRUE(scene.succeeded) << scene.errors;
@@ -202,11 +233,13 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
     const std::string whole = smokeCube().encode();
     const std::string good = file("good.tuv", whole);
     const std::string frame42 = inQuotes(writeCache(smokeCube(), 42)) + " --frame 42";
+    writeFile(scratchPath("caches/smoke_0.tuv"), whole);
     const std::pair<std::string, std::string> cases[] = {
         {inQuotes(scratchPath("absent_##.tuv")) + " --frame 3", "absent_03.tuv: there is no such file"},
         {file("cut.tuv", whole.substr(0, 1000)), "cut.tuv: the file is incomplete"},
         {file("broken.tuv", standin::TuvoFrame(Vec3i(-1)).encode()), "broken.tuv: the file is damaged"},
         {file("notes.txt", "smoke"), "notes.txt: it is no .tuv or .vdb file"},
+        {inQuotes(scratchPath("caches")), "caches: it is a folder; give a file in it"},
         {file("junk.vdb", "smoke"), "cannot read "},
         {file("clear.tuv", standin::TuvoFrame(Vec3i(4)).encode()), "nothing in the cache shows"},
         {frame42 + " --set inpoffset=50 --set playat=42", "Picture_50.tuv: there is no such file"},
@@ -217,6 +250,14 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
          "cannot write " + scratchPath("no/folder.png") + ": No such file or directory"},
         {good + " --out " + inQuotes(scratchPath("picture.jpg")), "--out names a .png file"},
         {good + " --set smoke=1", "no parameter \"smoke\""},
+        {good + " --mapping density", "entry \"density\" is not a channel and a grid's name"},
+        {good + " --mapping \"garbage;;;\"", "entry \"garbage\" is not a channel"},
+        {good + " --mapping \"2,smoke;;\"", "an empty entry"},
+        {good + " --mapping \";\"", "the mapping has no entry"},
+        {good + " --mapping \"1,heat;2x,smoke\"", "entry \"2x,smoke\" is not a channel"},
+        {good + " --mapping \"2,smoke;99,density\"", "entry \"99,density\" names no channel"},
+        {good + " --mapping \"-1,density\"", "entry \"-1,density\" names no channel"},
+        {good + " --mapping \"18,colour\"", "the channels are 1 to 10, 14 to 17 and 19 to 25"},
         {good + " --set rendstep=fine", "rendstep needs a number"},
         {good + " --set simple_color=1", "simple_color needs X,Y,Z, such as 0.5,0.5,0.5, not \"1\""},
         {good + " --set simple_color=1,2,3,4", "simple_color needs X,Y,Z"},

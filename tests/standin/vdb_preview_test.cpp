@@ -25,6 +25,15 @@ std::string writeSphere() {
     return path;
 }
 
+/// The mapping that the preview offers in `errors`, or an empty text.
+std::string offeredMapping(const std::string& errors) {
+    const std::string before = "--mapping \"", after = "\" would read";
+    const size_t start = errors.find(before), end = errors.rfind(after);
+    return start == errors.npos || end == errors.npos
+               ? ""
+               : errors.substr(start + before.size(), end - start - before.size());
+}
+
 int coverageOfRow(const Picture& picture, int y) {
     int sum = 0;
     for (int x = 0; x < picture.width; ++x) sum += picture.at(x, y)[3];
@@ -50,6 +59,12 @@ TEST(VdbPreview, SaysWhyAFileCannotBeRead) {
     expectPreviewRefuses(inQuotes(scratchPath("absent.vdb")), "there is no such file");
     expectPreviewRefuses(inQuotes(scratchPath("empty.vdb")), ": the file is damaged\n");
     expectPreviewRefuses(inQuotes(scratchPath("cut.vdb")), ": the file is damaged\n");
+    VdbFile{}.write(scratchPath("no_grid.vdb"));
+    expectPreviewRefuses(inQuotes(scratchPath("no_grid.vdb")), ": the file holds no grid\n");
+    VdbFile{.grids = {{.name = "dots", .values = VdbGrid::Values::points}}}.write(scratchPath("dots.vdb"));
+    expectPreviewRefuses(
+        inQuotes(scratchPath("dots.vdb")) + " --mapping \"2,dots;\"",
+        ": the mapped grids cannot be read as they are mapped; it holds \"dots\" (fog volume of ");
     expectPreviewRefuses(inQuotes(writeCone("soot")),
                          ": it has none of the mapped grids; it holds \"soot\" (fog volume of float); "
                          "--mapping \"2,soot;\" would read \"soot\"\n");
@@ -64,6 +79,71 @@ TEST(VdbPreview, SaysWhyAFileCannotBeRead) {
     writeFile(damagedSphere, damaged);
     expectPreviewRefuses(inQuotes(damagedSphere), levelSetAdvice.c_str());
     expectPreviewRefuses(inQuotes(damagedSphere) + " --mapping \"2,ls_sphere;\"", ": the file is damaged\n");
+}
+
+TEST(VdbPreview, OffersOnlyAMappingThatReads) {
+    VdbGrid bent{.name = "density",
+                 .isFrustum = true,
+                 .blocks = {{Vec3i(0), Vec3i(8), scalars([](const Vector&) { return 1.0f; })}}};
+    const std::string path = scratchPath("offered.vdb");
+    VdbFile{.grids = {bent}}.write(path);
+    expectPreviewRefuses(inQuotes(path),
+                         ": the transform of \"density\" is not linear, so its voxels cannot be "
+                         "read; it holds \"density\" (fog volume of float)\n");
+
+    // Names that a mapping text cannot hold, or that double quotes cannot keep on a command line.
+    const std::pair<const char*, const char*> cases[] = {{"soot;1", ""},
+                                                         {"soot\"1", ""},
+                                                         {"soot$1", ""},
+                                                         {"soot,1", "2,soot,1;"},
+                                                         {"vel", "4,vel;5,vel;6,vel;"}};
+    for (const auto& [name, offer] : cases) {
+        SCOPED_TRACE(name);
+        VdbGrid grid{.name = name,
+                     .blocks = {{Vec3i(0), Vec3i(8), scalars([](const Vector&) { return 1.0f; })}}};
+        if (std::string_view(name) == "vel") grid.values = VdbGrid::Values::vectors;
+        VdbFile{.grids = {bent, grid}}.write(path);
+        const Outcome refused = runPreview(inQuotes(path));
+        ASSERT_FALSE(refused.succeeded);
+        EXPECT_EQ(offeredMapping(refused.errors), offer) << refused.errors;
+        if (*offer) {
+            // A velocity alone shows nothing, but it is read.
+            const Outcome read = runPreview(inQuotes(path) + " --mapping \"" + offer + '"');
+            EXPECT_TRUE(read.succeeded || read.errors.starts_with("preview: nothing in the cache shows"))
+                << read.errors;
+        }
+    }
+}
+
+TEST(VdbPreview, ReadsAVectorIntoThreeChannelsInARowFromTheLowest) {
+    const auto ball = [](const Vector& p) { return length(p - Vector(8.0f)) < 7 ? 1.0f : 0.0f; };
+    const std::string path = scratchPath("coloured.vdb");
+    VdbFile{.grids = {{.name = "density", .blocks = {{Vec3i(0), Vec3i(16), scalars(ball)}}},
+                      {.name = "Cd",
+                       .values = VdbGrid::Values::vectors,
+                       .blocks = {{Vec3i(0), Vec3i(16), [](const Vector&) { return Vector(1, 0.3f, 0); }}}}}}
+        .write(path);
+    // Smoke takes its colour from the colour channels.
+    const std::string colouredSmoke = inQuotes(path) + " --set darg=6 --mapping \"2,density;";
+    const Outcome inOrder = runPreview(colouredSmoke + "7,Cd;8,Cd;9,Cd;\"");
+    ASSERT_TRUE(inOrder.succeeded) << inOrder.errors;
+    const auto [red, green, blue, alpha] = inOrder.picture.middle();
+    EXPECT_GT(alpha, 128);
+    EXPECT_TRUE(red > green && green > blue) << +red << " " << +green << " " << +blue;
+    EXPECT_EQ(runPreview(colouredSmoke + "9,Cd;8,Cd;7,Cd;\"").picture.pixels, inOrder.picture.pixels);
+
+    const std::pair<const char*, const char*> partlyMapped[] = {
+        {"7,Cd;", "mapped to channel 7 but not to 8 and 9"},
+        {"8,Cd;7,Cd;", "mapped to channels 7 and 8 but not to 9"},
+        {"7,Cd;8,Cd;9,Cd;10,Cd;", "mapped to channel 10 but not to 11 and 12"},
+        {"4,Cd;6,Cd;8,Cd;", "mapped to channel 4 but not to 5 and 6"},
+    };
+    for (const auto& [mapping, complaint] : partlyMapped) {
+        expectPreviewRefuses(colouredSmoke + mapping + '"',
+                             (std::string("preview: the vector grid \"Cd\" is ") + complaint +
+                              "; it takes three channels in a row, such as \"4,Cd;5,Cd;6,Cd;\"\n")
+                                 .c_str());
+    }
 }
 
 TEST(VdbPreview, ShowsALevelSetAsTheSolidSurfaceWhereItsDistancesPassZero) {

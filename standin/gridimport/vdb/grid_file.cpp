@@ -63,6 +63,7 @@ openvdb::GridBase::ConstPtr GridFile::describe(const Entry& entry) {
         entry.descriptor.seekToGrid(stream);
         readGridCompression(stream);
         grid->readMeta(stream);
+        grid->readTransform(stream);
     }
     grid->setName(entry.descriptor.gridName());
     return grid;

@@ -18,8 +18,8 @@ public:
     /// The first grid of that name, or null. The caller may take its voxels.
     openvdb::GridBase::Ptr findGrid(std::string_view name);
 
-    /// Every grid that the file lists, in its order, with its name and metadata (such as its class) but
-    /// without its voxels, unless they have been read already.
+    /// Every grid that the file lists, in its order, with its name, metadata (such as its class) and
+    /// transform, but without its voxels, unless they have been read already.
     std::vector<openvdb::GridBase::ConstPtr> describeGrids();
 
     /// The finite float or double that the file's metadata has under `key`.

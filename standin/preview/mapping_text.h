@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace standin {
+
+/// What is wrong with a mapping text such as "2,density;1,temperature;", in a line for the user: an entry
+/// that is not a channel and a grid's name, or a channel that does not exist. The import libraries take any
+/// text, and map nothing, or a grid to no channel, for such an entry.
+std::optional<std::string> findMappingFault(std::string_view text);
+
+} // namespace standin
