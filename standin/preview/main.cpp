@@ -3,6 +3,7 @@
 #include "standin/host/scratch_folder.h"
 #include "standin/preview/cache_scene.h"
 #include "standin/preview/gallery/gallery.h"
+#include "standin/preview/memory_shortage.h"
 #include "standin/preview/options.h"
 #include "standin/preview/png_file.h"
 #include "standin/simulator/render.h"
@@ -59,7 +60,7 @@ void makePicture(RenderLibrary& library, const Options& options, int samples, co
     render.beginFrame(options.frame);
     const Image image =
         stage.renderer.render(samples, [&](int done, int total) { status.showRows(done, total); });
-    if (stage.renderer.sequence.progress->getAbort()) throw std::bad_alloc();
+    if (stage.renderer.sequence.progress->getAbort()) throw std::runtime_error(describeShortage(stage));
     const auto isBlank = [](const Pixel& pixel) { return pixel.alpha == Color{} && pixel.color == Color{}; };
     if (std::ranges::all_of(image.pixels, isBlank))
         throw std::runtime_error("nothing in the cache shows with these settings");

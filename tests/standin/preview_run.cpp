@@ -15,12 +15,13 @@ Picture::Picture(const std::string& path) {
     stbi_image_free(bytes);
 }
 
-Outcome runPreview(const std::string& arguments) {
+Outcome runPreview(const std::string& arguments, const std::string& limits) {
     const std::string output = scratchPath("output.txt"), errors = scratchPath("errors.txt"),
                       png = scratchPath("out.png");
     std::remove(png.c_str());
     // The Windows shell strips the quotes from a command that begins with one.
-    const std::string command = "cd . && " + inQuotes(programPath(PREVIEW_PROGRAM)) + " --size 24x18 --out " +
+    const std::string command = "cd . && " + (limits.empty() ? "" : limits + " && ") +
+                                inQuotes(programPath(PREVIEW_PROGRAM)) + " --size 24x18 --out " +
                                 inQuotes(png) + " " + arguments + " >" + inQuotes(output) + " 2>" +
                                 inQuotes(errors);
     const bool succeeded = std::system(command.c_str()) == 0;

@@ -30,8 +30,9 @@ inline std::string inQuotes(const std::string& path) {
     return '"' + path + '"';
 }
 
-/// Renders 24 x 18 pixels to a scratch file, unless the arguments say otherwise.
-Outcome runPreview(const std::string& arguments);
+/// Renders 24 x 18 pixels to a scratch file, unless the arguments say otherwise. `limits` are shell commands
+/// that run first in the preview's shell, such as "ulimit -v 1000000".
+Outcome runPreview(const std::string& arguments, const std::string& limits = "");
 
 /// The preview must fail, with one line that holds `complaint`, and leave no picture.
 void expectPreviewRefuses(const std::string& arguments, const char* complaint);
