@@ -15,17 +15,22 @@ Picture::Picture(const std::string& path) {
     stbi_image_free(bytes);
 }
 
+std::string previewLogPath() {
+    return scratchPath("out.log");
+}
+
 Outcome runPreview(const std::string& arguments, const std::string& limits) {
     const std::string output = scratchPath("output.txt"), errors = scratchPath("errors.txt"),
-                      png = scratchPath("out.png");
+                      png = scratchPath("out.png"), log = previewLogPath();
     std::remove(png.c_str());
+    std::remove(log.c_str());
     // The Windows shell strips the quotes from a command that begins with one.
     const std::string command = "cd . && " + (limits.empty() ? "" : limits + " && ") +
                                 inQuotes(programPath(PREVIEW_PROGRAM)) + " --size 24x18 --out " +
                                 inQuotes(png) + " " + arguments + " >" + inQuotes(output) + " 2>" +
                                 inQuotes(errors);
     const bool succeeded = std::system(command.c_str()) == 0;
-    return {succeeded, readTextFile(output), readTextFile(errors), Picture(png)};
+    return {succeeded, readTextFile(output), readTextFile(errors), Picture(png), readTextFile(log)};
 }
 
 void expectPreviewRefuses(const std::string& arguments, const char* complaint) {

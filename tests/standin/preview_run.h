@@ -24,11 +24,16 @@ struct Outcome {
     bool succeeded;
     std::string output, errors;
     Picture picture;
+    /// What the library logged, as the preview keeps it beside the picture; empty when it kept none.
+    std::string log;
 };
 
 inline std::string inQuotes(const std::string& path) {
     return '"' + path + '"';
 }
+
+/// Where `runPreview` has the picture's log kept.
+std::string previewLogPath();
 
 /// Renders 24 x 18 pixels to a scratch file, unless the arguments say otherwise. `limits` are shell commands
 /// that run first in the preview's shell, such as "ulimit -v 1000000".

@@ -1,5 +1,6 @@
 #include "tests/standin/preview_run.h"
 #include "tests/support/folders.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/vdb_file.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,8 @@ TEST(VdbPreview, SaysWhatALargeBoxAskedForWhenMemoryRunsShort) {
               "preview: out of memory in a box of 1016 x 1016 x 1016 cells: 12.6 GB were asked for "
               "at once; the light cache takes 12 bytes a cell, 12.6 GB here, and --set "
               "lightcache=0 needs far less\n");
+    EXPECT_EQ(timesFound(outcome.log, "[ERROR] Out of memory during volumetric rendering"), 1) << outcome.log;
+    EXPECT_TRUE(outcome.output.ends_with(previewLogPath() + ": 1 error\n")) << outcome.output;
 }
 
 TEST(VdbPreview, ShowsALevelSetAsTheSolidSurfaceWhereItsDistancesPassZero) {
