@@ -35,9 +35,11 @@ RuxUtils::ThreadManager* threadManager = nullptr;
 /// Set-ups not yet released. The host sets the library up and releases it from its main thread.
 int liveSetUps = 0;
 
+/// Leaves the log where it was when the path cannot be composed whole.
 void setupLogFile() {
+    constexpr std::string_view name = "Zorvane 3ds Max 2019.log";
     ZorString path;
-    getTempFolder(path) += "Zorvane 3ds Max 2019.log";
+    if (getTempFolder(path).empty() || !(path += name).view().ends_with(name)) return;
     setLogFilePath(path.ptr(), OldLogLines::keep);
 }
 

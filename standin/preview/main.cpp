@@ -1,9 +1,10 @@
 // Plays the host and the main plug-in: loads zorvane_ruxo by name, and renders through its exports.
-#include "foundation/os/environment.h"
 #include "standin/host/scratch_folder.h"
 #include "standin/preview/cache_scene.h"
 #include "standin/preview/gallery/gallery.h"
+#include "standin/preview/memory_shortage.h"
 #include "standin/preview/options.h"
+#include "standin/preview/picture_log.h"
 #include "standin/preview/png_file.h"
 #include "standin/preview/setting_review.h"
 #include "standin/simulator/render.h"
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <span>
 
 namespace {
 
@@ -60,8 +62,9 @@ int samplesPerPixel(int samples, const Options& options) {
 }
 
 /// `build(Stage&)` sets the scene, and returns what the user might do when nothing in it shows.
-void makePicture(RenderLibrary& library, const Options& options, int samples, const std::string& file,
-                 const auto& build) {
+void makePicture(RenderLibrary& library, PictureLogs& logs, const Options& options, int samples,
+                 const std::string& file, const auto& build) {
+    const PictureLogs::Scope log(logs, file);
     StatusLine status(file);
     Stage stage(library, {.threads = options.threads});
     stage.renderer.camera.imageWidth = options.width;
@@ -74,7 +77,7 @@ void makePicture(RenderLibrary& library, const Options& options, int samples, co
     for (const std::string& line : idleSettings(options.parameters, stage, render)) status.say(line);
     const Image image = stage.renderer.render(samplesPerPixel(samples, options),
                                               [&](int done, int total) { status.showRows(done, total); });
-    if (stage.renderer.sequence.progress->getAbort()) throw std::bad_alloc();
+    if (stage.renderer.sequence.progress->getAbort()) throw std::runtime_error(describeShortage(stage));
     const auto isBlank = [](const Pixel& pixel) { return pixel.alpha == Color{} && pixel.color == Color{}; };
     if (std::ranges::all_of(image.pixels, isBlank))
         throw std::runtime_error("nothing in the cache shows with these settings" +
@@ -83,7 +86,7 @@ void makePicture(RenderLibrary& library, const Options& options, int samples, co
     status.finish();
 }
 
-void renderGallery(RenderLibrary& library, const Options& options, const Path& scratch) {
+void renderGallery(RenderLibrary& library, PictureLogs& logs, const Options& options, const Path& scratch) {
     const Path gallery = "build/gallery";
     CacheFolder caches(options.out.empty() ? gallery / "caches" : scratch);
     for (const GalleryScene& scene : galleryScenes()) {
@@ -91,34 +94,31 @@ void renderGallery(RenderLibrary& library, const Options& options, const Path& s
             continue;
         const std::string file =
             options.out.empty() ? (gallery / scene.name).generic_string() + ".png" : options.out;
-        makePicture(library, options, scene.samples, file, [&](Stage& stage) {
+        makePicture(library, logs, options, scene.samples, file, [&](Stage& stage) {
             scene.build(stage, caches);
             return std::string();
         });
     }
 }
 
-void run(const Options& options) {
-    // The library keeps its log there.
+void run(const Options& options, PictureLogs& logs) {
     const ScratchFolder scratch;
-    os::setEnvironment("SystemDrive", scratch.path.string().c_str());
+    logs.logInto(scratch.path);
     RenderLibrary library;
-    if (options.cache.empty()) return renderGallery(library, options, scratch.path);
+    if (options.cache.empty()) return renderGallery(library, logs, options, scratch.path);
 
     constexpr int samples = 4;
-    makePicture(library, options, samples, options.out,
+    makePicture(library, logs, options, samples, options.out,
                 [&](Stage& stage) { return buildCacheScene(stage, options); });
 }
 
-} // namespace
-
-int main(int count, char** arguments) try {
-    const Options options = Options::parse(std::vector<std::string_view>(arguments + 1, arguments + count));
+int runCommand(std::span<char*> arguments, PictureLogs& logs) try {
+    const Options options = Options::parse(std::vector<std::string_view>(arguments.begin(), arguments.end()));
     if (options.help) {
         std::fputs(Options::usage().c_str(), stdout);
     } else {
         for (const std::string& note : options.notes) std::fprintf(stderr, "preview: %s\n", note.c_str());
-        run(options);
+        run(options, logs);
     }
     return EXIT_SUCCESS;
 } catch (const std::bad_alloc&) {
@@ -127,4 +127,14 @@ int main(int count, char** arguments) try {
 } catch (const std::exception& failure) {
     std::fprintf(stderr, "preview: %s\n", failure.what());
     return EXIT_FAILURE;
+}
+
+} // namespace
+
+int main(int count, char** arguments) {
+    PictureLogs logs;
+    const int status = runCommand(std::span(arguments + 1, arguments + count), logs);
+    // Last, after any complaint.
+    for (const std::string& note : logs.notes()) std::puts(note.c_str());
+    return status;
 }

@@ -15,11 +15,20 @@ namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
 
 std::atomic<int64_t> blocks, bytes, peak, requestCount, refusalCount;
-std::atomic<int64_t> firstRefused, refusedCount;
+std::atomic<int64_t> firstRefused, refusedCount, largestFailure;
 std::atomic<size_t> sizeLimit = SIZE_MAX;
 
 /// Beyond any machine's memory; the sanitizers' allocators would stop the program instead of refusing.
 constexpr size_t impossibleSize = size_t{1} << 39;
+
+/// Notes the size of a request that was not met, and gives its null.
+void* fail(size_t size) {
+    const auto asked = static_cast<int64_t>(std::min<size_t>(size, INT64_MAX));
+    int64_t largest = largestFailure.load(relaxed);
+    while (asked > largest && !largestFailure.compare_exchange_weak(largest, asked, relaxed)) {
+    }
+    return nullptr;
+}
 
 bool grant(size_t size) {
     const int64_t pastFirst = requestCount.fetch_add(1, relaxed) - firstRefused.load(relaxed);
@@ -50,20 +59,22 @@ void strikeOff(void* block) {
 } // namespace
 
 void* ruxmalloc(size_t size) {
-    return grant(size) ? enter(std::malloc(std::max<size_t>(size, 1))) : nullptr;
+    void* block = grant(size) ? enter(std::malloc(std::max<size_t>(size, 1))) : nullptr;
+    return block ? block : fail(size);
 }
 
 void* ruxcalloc(size_t count, size_t size) {
     const size_t total = size != 0 && count > SIZE_MAX / size ? SIZE_MAX : count * size;
-    return grant(total) ? enter(std::calloc(std::max<size_t>(total, 1), 1)) : nullptr;
+    void* block = grant(total) ? enter(std::calloc(std::max<size_t>(total, 1), 1)) : nullptr;
+    return block ? block : fail(total);
 }
 
 void* ruxrealloc(void* block, size_t size) {
-    if (!grant(size)) return nullptr;
+    if (!grant(size)) return fail(size);
     strikeOff(block);
     if (void* moved = std::realloc(block, std::max<size_t>(size, 1))) return enter(moved);
     enter(block);
-    return nullptr;
+    return fail(size);
 }
 
 void ruxfree(void* block) {
@@ -95,6 +106,10 @@ int64_t requests() {
 
 int64_t refusals() {
     return refusalCount;
+}
+
+int64_t largestFailedRequest() {
+    return largestFailure;
 }
 
 void refuseAfter(int64_t granted, int64_t refused) {

@@ -15,6 +15,9 @@ void resetPeak();
 /// Allocations asked for so far, the refused ones included.
 int64_t requests();
 int64_t refusals();
+/// The most bytes that one allocation asked for and did not get, refused here or by the system; 0 when
+/// none has failed.
+int64_t largestFailedRequest();
 
 /// Grants the next `granted` allocations, refuses `refused` of them, and then grants again.
 void refuseAfter(int64_t granted, int64_t refused = 1);

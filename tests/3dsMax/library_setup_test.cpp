@@ -57,10 +57,16 @@ TEST_F(LibrarySetup, AppendsToTheSimulatorsLog) {
 }
 
 TEST_F(LibrarySetup, WorksWhicheverAllocationFails) {
+    ZorString folder;
+    const std::string simulatorsLog = getTempFolder(folder).ptr() + std::string("Zorvane 3ds Max 2019.log");
     zorRuxoReleaseRuxoSpecificGlobals();
     test::failEachAllocation([&](const test::HeapFault&) {
         library.globals.abortOnceWord = 0;
+        setLogFilePath("");
         zorRuxoInitRuxoSpecificGlobals();
+        // A path that could not be composed whole would put the log elsewhere, such as the drive's root.
+        const std::string logPath = setLogFilePath(nullptr);
+        EXPECT_TRUE(logPath.empty() || logPath == simulatorsLog) << logPath;
         abortOnce();
         EXPECT_EQ(isRenderAborted(), getRuxoProgressHelper() != nullptr);
         zorRuxoReleaseRuxoSpecificGlobals();

@@ -2,6 +2,8 @@
 
 #include "tests/support/staged_render.h"
 
+#include <filesystem>
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb_image.h>
@@ -15,19 +17,27 @@ Picture::Picture(const std::string& path) {
     stbi_image_free(bytes);
 }
 
-Outcome runPreview(const std::string& arguments) {
-    const std::string png = scratchPath("out.png");
-    return runPreviewIn(".", "--size 24x18 --out " + inQuotes(png) + " " + arguments, png);
+std::string previewLogPath() {
+    return scratchPath("out.log");
 }
 
-Outcome runPreviewIn(const std::string& folder, const std::string& arguments, const std::string& png) {
-    const std::string output = scratchPath("output.txt"), errors = scratchPath("errors.txt");
+Outcome runPreview(const std::string& arguments, const std::string& limits) {
+    const std::string png = scratchPath("out.png");
+    return runPreviewIn(".", "--size 24x18 --out " + inQuotes(png) + " " + arguments, png, limits);
+}
+
+Outcome runPreviewIn(const std::string& folder, const std::string& arguments, const std::string& png,
+                     const std::string& limits) {
+    const std::string output = scratchPath("output.txt"), errors = scratchPath("errors.txt"),
+                      log = std::filesystem::path(png).replace_extension(".log").string();
     std::remove(png.c_str());
+    std::remove(log.c_str());
     // The Windows shell strips the quotes from a command that begins with one.
-    const std::string command = "cd " + inQuotes(folder) + " && " + inQuotes(programPath(PREVIEW_PROGRAM)) +
-                                " " + arguments + " >" + inQuotes(output) + " 2>" + inQuotes(errors);
+    const std::string command = "cd " + inQuotes(folder) + " && " + (limits.empty() ? "" : limits + " && ") +
+                                inQuotes(programPath(PREVIEW_PROGRAM)) + " " + arguments + " >" +
+                                inQuotes(output) + " 2>" + inQuotes(errors);
     const bool succeeded = std::system(command.c_str()) == 0;
-    return {succeeded, readTextFile(output), readTextFile(errors), Picture(png)};
+    return {succeeded, readTextFile(output), readTextFile(errors), Picture(png), readTextFile(log)};
 }
 
 void expectPreviewRefuses(const std::string& arguments, const char* complaint) {

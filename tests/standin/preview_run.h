@@ -24,17 +24,24 @@ struct Outcome {
     bool succeeded;
     std::string output, errors;
     Picture picture;
+    /// What the library logged, as the preview keeps it beside the picture; empty when it kept none.
+    std::string log;
 };
 
 inline std::string inQuotes(const std::string& path) {
     return '"' + path + '"';
 }
 
-/// Renders 24 x 18 pixels to a scratch file, unless the arguments say otherwise.
-Outcome runPreview(const std::string& arguments);
+/// Where `runPreview` has the picture's log kept.
+std::string previewLogPath();
 
-/// Runs the preview in `folder` with the arguments alone, and reads the picture at `png`.
-Outcome runPreviewIn(const std::string& folder, const std::string& arguments, const std::string& png);
+/// Renders 24 x 18 pixels to a scratch file, unless the arguments say otherwise. `limits` are shell commands
+/// that run first in the preview's shell, such as "ulimit -v 1000000".
+Outcome runPreview(const std::string& arguments, const std::string& limits = "");
+
+/// Runs the preview in `folder` with the arguments alone, and reads the picture at `png` and its log.
+Outcome runPreviewIn(const std::string& folder, const std::string& arguments, const std::string& png,
+                     const std::string& limits = "");
 
 /// The preview must fail, with one line that holds `complaint`, and leave no picture.
 void expectPreviewRefuses(const std::string& arguments, const char* complaint);

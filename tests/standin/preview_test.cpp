@@ -225,6 +225,21 @@ TEST(Preview, SaysWhichSettingsChangeNothing) {
     }
 }
 
+TEST(Preview, KeepsTheLibrarysLogBesideThePictureAndEndsByNamingIt) {
+    // The library warns of every light cache and every optimised grid, since they may be instanced.
+    const std::string smoke = inQuotes(writeCache(smokeCube()));
+    const std::string clear = inQuotes(writeCache(standin::TuvoFrame(Vec3i(4)), 1)) + " --frame 1";
+    for (const std::string& cache : {smoke, clear}) {
+        SCOPED_TRACE(cache);
+        const Outcome outcome = runPreview(cache);
+        EXPECT_EQ(outcome.succeeded, cache == smoke) << outcome.errors;
+        EXPECT_EQ(timesFound(outcome.log, "VolumeShader::setGridSize: "), 2) << outcome.log;
+        EXPECT_EQ(timesFound(outcome.log, "[WARNING] "), 2) << outcome.log;
+        EXPECT_TRUE(("\n" + outcome.output).ends_with("\n" + previewLogPath() + ": 2 warnings\n"))
+            << outcome.output;
+    }
+}
+
 TEST(Preview, FailsWithOneLineAndNoPicture) {
     const auto file = [](const char* name, const std::string& bytes) {
         writeFile(scratchPath(name), bytes);

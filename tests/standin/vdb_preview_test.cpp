@@ -1,5 +1,6 @@
 #include "tests/standin/preview_run.h"
 #include "tests/support/folders.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/vdb_file.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,27 @@ TEST(VdbPreview, ReadsAVectorIntoThreeChannelsInARowFromTheLowest) {
                               "; it takes three channels in a row, such as \"4,Cd;5,Cd;6,Cd;\"\n")
                                  .c_str());
     }
+}
+
+TEST(VdbPreview, SaysWhatALargeBoxAskedForWhenMemoryRunsShort) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "The sanitizers reserve more address space than the limit leaves.";
+#endif
+    // Two small clusters 1000 cells apart make a box of 1016^3 cells, and the light cache keeps 12 bytes for
+    // each: 12.6 GB, far beyond the limit of 4 GB. The grid itself needs little.
+    const auto full = [](const Vector&) { return Vector(1.0f); };
+    const std::string path = scratchPath("far_apart.vdb");
+    VdbFile{.grids = {{.name = "density",
+                       .blocks = {{Vec3i(0), Vec3i(16), full}, {Vec3i(1000), Vec3i(16), full}}}}}
+        .write(path);
+    const Outcome outcome = runPreview(inQuotes(path) + " --threads 2", "ulimit -v 4000000");
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.errors,
+              "preview: out of memory in a box of 1016 x 1016 x 1016 cells: 12.6 GB were asked for "
+              "at once; the light cache takes 12 bytes a cell, 12.6 GB here, and --set "
+              "lightcache=0 needs far less\n");
+    EXPECT_EQ(timesFound(outcome.log, "[ERROR] Out of memory during volumetric rendering"), 1) << outcome.log;
+    EXPECT_TRUE(outcome.output.ends_with(previewLogPath() + ": 1 error\n")) << outcome.output;
 }
 
 TEST(VdbPreview, ShowsALevelSetAsTheSolidSurfaceWhereItsDistancesPassZero) {
