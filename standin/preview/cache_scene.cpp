@@ -23,6 +23,8 @@ struct Survey {
     ChannelRange smoke, temperature;
     /// The channel of a level set that the mapping reads.
     std::optional<int> levelSet;
+    /// The ranges of the channels that the look reads, such as `the smoke ("density") ranges from 0 to 1`.
+    std::string ranges;
 };
 
 float highest(const ChannelRange& values) {
@@ -38,6 +40,35 @@ std::vector<MappedGrid> mappingOf(const Options& options) {
     const auto given = options.parameters.find("usrchmap");
     return mappedGrids(given == options.parameters.end() ? customaryGridNames
                                                          : std::get<std::string>(given->second));
+}
+
+/// The names that the mapping gives the grid of a channel, such as ` ("vel" or "velocity")`.
+std::string namesOfGrids(const std::vector<MappedGrid>& mapping, int channel) {
+    std::string names;
+    for (const MappedGrid& grid : mapping) {
+        if (grid.channel == channel) names += (names.empty() ? " (\"" : " or \"") + grid.name + '"';
+    }
+    return names.empty() ? names : names + ')';
+}
+
+struct NamedRange {
+    int channel;
+    const char* name;
+    ChannelRange values;
+};
+
+/// The ranges of those channels that the frame holds, with the names of their grids in `mapping`.
+std::string describeRanges(const ZorvaneFrameData& frame, std::initializer_list<NamedRange> channels,
+                           const std::vector<MappedGrid>& mapping) {
+    std::string ranges;
+    for (const auto& [channel, name, values] : channels) {
+        if (!frame.hasChannel(channel)) continue;
+        char numbers[64];
+        std::snprintf(numbers, sizeof numbers, "%g to %g", values.lower, highest(values));
+        ranges += std::string(ranges.empty() ? "the " : ", the ") + name + namesOfGrids(mapping, channel) +
+                  " ranges from " + numbers;
+    }
+    return ranges;
 }
 
 std::string whyUnreadable(const std::string& file, ReadResult result, const Options& options) {
@@ -71,9 +102,17 @@ Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) 
         throw std::runtime_error("cannot read " + file + ": " +
                                  whyUnreadable(file, simulator.frameLoader.lastErrorCode, options));
     if (frame->resolution.cellCount() == 0) throw std::runtime_error(file + " holds no grid");
-    return {render.bounds(), frame->resolution, simulator.channelRanges[RampSource::opacity],
-            simulator.channelRanges[RampSource::emission],
-            isVdb(file) ? findMappedLevelSet(file, mappingOf(options)) : std::nullopt};
+    const ChannelRange smoke = simulator.channelRanges[RampSource::opacity],
+                       temperature = simulator.channelRanges[RampSource::emission];
+    return {render.bounds(),
+            frame->resolution,
+            smoke,
+            temperature,
+            isVdb(file) ? findMappedLevelSet(file, mappingOf(options)) : std::nullopt,
+            describeRanges(
+                *frame,
+                {{GridChannels::ChSmoke, "smoke", smoke}, {GridChannels::ChT, "temperature", temperature}},
+                isVdb(file) ? mappingOf(options) : std::vector<MappedGrid>())};
 }
 
 void chooseLook(StagedSimulator& simulator, const Survey& found) {
@@ -122,7 +161,7 @@ void lightAndFrame(Renderer& renderer, const Box& bounds) {
 
 } // namespace
 
-void buildCacheScene(Stage& stage, const Options& options) {
+std::string buildCacheScene(Stage& stage, const Options& options) {
     StagedSimulator& simulator = stage.addSimulator(options.cache);
     if (isVdb(options.cache)) {
         stage.library.zorRuxoInitCacheIO(CacheIO::openVdbLibrary, nullptr, nullptr);
@@ -133,6 +172,7 @@ void buildCacheScene(Stage& stage, const Options& options) {
     const Survey found = survey(stage, simulator, options);
     chooseLook(simulator, found);
     lightAndFrame(stage.renderer, found.bounds);
+    return found.ranges;
 }
 
 } // namespace standin

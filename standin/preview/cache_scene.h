@@ -6,7 +6,8 @@
 namespace standin {
 
 /// Puts the user's cache on the stage, with a look that suits its channels, lights, and a camera that frames
-/// its grid. Throws `std::runtime_error`, with a line for the user, when the cache cannot be read.
-void buildCacheScene(Stage& stage, const Options& options);
+/// its grid. Throws `std::runtime_error`, with a line for the user, when the cache cannot be read. Returns
+/// the ranges of the channels that the look reads, such as `the smoke ("density") ranges from 0 to 1`.
+std::string buildCacheScene(Stage& stage, const Options& options);
 
 } // namespace standin

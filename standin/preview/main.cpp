@@ -45,14 +45,14 @@ private:
     int shown = 0;
 };
 
-/// `build(Stage&)` sets the scene.
+/// `build(Stage&)` sets the scene, and returns what tells of its values, or nothing.
 void makePicture(RenderLibrary& library, const Options& options, int samples, const std::string& file,
                  const auto& build) {
     StatusLine status(file);
     Stage stage(library, {.threads = options.threads});
     stage.renderer.camera.imageWidth = options.width;
     stage.renderer.camera.imageHeight = options.height;
-    build(stage);
+    const std::string values = build(stage);
     for (StagedSimulator& simulator : stage.simulators) simulator.set(options.parameters);
 
     Render render(stage);
@@ -62,7 +62,8 @@ void makePicture(RenderLibrary& library, const Options& options, int samples, co
     if (stage.renderer.sequence.progress->getAbort()) throw std::bad_alloc();
     const auto isBlank = [](const Pixel& pixel) { return pixel.alpha == Color{} && pixel.color == Color{}; };
     if (std::ranges::all_of(image.pixels, isBlank))
-        throw std::runtime_error("nothing in the cache shows with these settings");
+        throw std::runtime_error("nothing in the cache shows with these settings" +
+                                 (values.empty() ? "" : "; " + values));
     writePng(file, image, stage.renderer.world.background != nullptr);
     status.finish();
 }
@@ -74,7 +75,10 @@ void renderGallery(RenderLibrary& library, const Options& options, const Path& s
         if (!options.scene.empty() && options.scene != scene.name) continue;
         const std::string file =
             options.out.empty() ? (gallery / scene.name).generic_string() + ".png" : options.out;
-        makePicture(library, options, scene.samples, file, [&](Stage& stage) { scene.build(stage, caches); });
+        makePicture(library, options, scene.samples, file, [&](Stage& stage) {
+            scene.build(stage, caches);
+            return std::string();
+        });
     }
 }
 
@@ -87,7 +91,7 @@ void run(const Options& options) {
 
     constexpr int samples = 4;
     makePicture(library, options, samples, options.out.empty() ? "preview.png" : options.out,
-                [&](Stage& stage) { buildCacheScene(stage, options); });
+                [&](Stage& stage) { return buildCacheScene(stage, options); });
 }
 
 } // namespace

@@ -61,13 +61,18 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
     };
     const std::string whole = smokeCube().encode();
     const std::string good = file("good.tuv", whole);
+    standin::TuvoFrame outlier = smokeCube();
+    outlier.grids[GridChannels::ChSmoke].cells[100] = 1e30f;
     const std::pair<std::string, const char*> cases[] = {
         {inQuotes(scratchPath("absent_##.tuv")) + " --frame 3", "absent_03.tuv: there is no such file"},
         {file("cut.tuv", whole.substr(0, 1000)), "cut.tuv: the file is incomplete"},
         {file("broken.tuv", standin::TuvoFrame(Vec3i(-1)).encode()), "broken.tuv: the file is damaged"},
         {file("notes.txt", "smoke"), "notes.txt: it is no .tuv or .vdb file"},
         {file("junk.vdb", "smoke"), "cannot read "},
-        {file("clear.tuv", standin::TuvoFrame(Vec3i(4)).encode()), "nothing in the cache shows"},
+        {file("clear.tuv", standin::TuvoFrame(Vec3i(4)).encode()),
+         "nothing in the cache shows with these settings\n"},
+        {file("outlier.tuv", outlier.encode()),
+         "shows with these settings; the smoke ranges from 1 to 1e+30\n"},
         {good + " --out " + inQuotes(scratchPath("no/folder.png")), "cannot write "},
         {good + " --set smoke=1", "no parameter \"smoke\""},
         {good + " --set rendstep=fine", "rendstep needs a number"},

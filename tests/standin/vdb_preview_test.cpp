@@ -129,6 +129,12 @@ TEST(VdbPreview, ReadsAnInfiniteVoxelAsTheNearerEndOfTheFiniteRange) {
         EXPECT_TRUE(render("below", -infinity, look) == render("lowest", 0.0f, look));
     }
     EXPECT_FALSE(render("halfway", 0.5f, thin) == render("highest", 1.0f, thin));
+
+    // One huge voxel makes the rest too thin to see.
+    expectPreviewRefuses(
+        inQuotes(writeFogBall("outlier", 1e30f)),
+        "nothing in the cache shows with these settings; the smoke (\"density\") ranges from 0 "
+        "to 1e+30\n");
 }
 
 } // namespace
