@@ -1,6 +1,7 @@
 #include "cache/frame/derived_grids.h"
 #include "cache/frame/frame_data.h"
 #include "cache/frame/packed_grids.h"
+#include "grid/finite_values.h"
 #include "grid/samplers.h"
 
 #include <algorithm>
@@ -52,12 +53,8 @@ Range measure(const GridChannelData<float>& grid) {
         ReadVDBminMax(grid.vdbGrid, grid.vdbIndex, &range.min, &range.max);
         return range;
     }
-    range = {grid.cells[0], grid.cells[0]};
-    for (const float value : grid.cells) {
-        if (!(value >= range.min)) range.min = value;
-        if (value > range.max) range.max = value;
-    }
-    return range;
+    const FiniteValues found = findFiniteValues(grid.cells.span());
+    return {found.min, found.max};
 }
 
 /// Lets an absent channel share its decoded grid, which takes the range that the file stored for it.

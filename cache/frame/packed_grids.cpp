@@ -4,6 +4,7 @@
 #include "cache/codec/sg_compressor.h"
 #include "cache/frame/frame_data.h"
 #include "foundation/zorutils/log.h"
+#include "grid/finite_values.h"
 
 using ZORUtils::ByteSpan;
 using ZORUtils::CodecResult;
@@ -76,8 +77,10 @@ void decodeStoredGrid(ZorvaneFrameData& frame, int storedId) {
     if (!grid.allocate(frame.resolution)) return logFailure(CodecResult::outOfMemory);
 
     const CodecResult result = decodeEntry(frame, storedId, entry, grid.data->cells.span());
-    if (result == CodecResult::ok)
-        frame.auxChannels[storedId] = grid;
-    else
-        logFailure(result);
+    if (result != CodecResult::ok) return logFailure(result);
+    // The packed colour's cells hold words, not numbers.
+    if (storedId != GridChannels::ChRGB32)
+        mendInfinities(grid, frame.path.ptr(),
+                       ZorString::format("\"%s\"", GridChannels::importName(storedId)).ptr());
+    frame.auxChannels[storedId] = grid;
 }

@@ -1,5 +1,7 @@
 #include "cache/io/tuvo_reading.h"
 
+#include <cmath>
+
 using Tuvo::Chunk;
 
 namespace {
@@ -56,12 +58,12 @@ void readParticles(TuvoReading& reading) {
 }
 
 /// The file gives the ranges by stored id, and any number of channels may show that id. Those that show
-/// nothing take no range from an entry for id 0.
+/// nothing take no range from an entry for id 0. A range with an end that is not finite is measured instead.
 void readChannelRanges(TuvoInput& input, ZorvaneFrameData& frame) {
     for (int32_t entries = input.readCount(); entries > 0; --entries) {
         const auto storedId = input.read<int32_t>();
         const auto [min, max] = input.read<std::array<float, 2>>();
-        if (storedId == GridChannels::ChNone) continue;
+        if (storedId == GridChannels::ChNone || !std::isfinite(min) || !std::isfinite(max)) continue;
         for (int channel = 0; channel < GridChannels::storedCount; ++channel) {
             if (frame.storedChannelOf(channel) != storedId) continue;
             frame.channels[channel].min = min;

@@ -26,6 +26,8 @@ struct Survey {
     /// The channel of a level set that the mapping reads.
     std::optional<int> levelSet;
     std::vector<CacheParticles> particles;
+    /// The ranges of the channels that the look reads, such as `the smoke ("density") ranges from 0 to 1`.
+    std::string ranges;
 };
 
 float highest(const ChannelRange& values) {
@@ -58,6 +60,35 @@ std::vector<MappedGrid> mappingOf(const Options& options) {
     const auto given = options.parameters.find("usrchmap");
     return mappedGrids(given == options.parameters.end() ? customaryGridNames
                                                          : std::get<std::string>(given->second));
+}
+
+/// The names that the mapping gives the grid of a channel, such as ` ("vel" or "velocity")`.
+std::string namesOfGrids(const std::vector<MappedGrid>& mapping, int channel) {
+    std::string names;
+    for (const MappedGrid& grid : mapping) {
+        if (grid.channel == channel) names += (names.empty() ? " (\"" : " or \"") + grid.name + '"';
+    }
+    return names.empty() ? names : names + ')';
+}
+
+struct NamedRange {
+    int channel;
+    const char* name;
+    ChannelRange values;
+};
+
+/// The ranges of those channels that the frame holds, with the names of their grids in `mapping`.
+std::string describeRanges(const ZorvaneFrameData& frame, std::initializer_list<NamedRange> channels,
+                           const std::vector<MappedGrid>& mapping) {
+    std::string ranges;
+    for (const auto& [channel, name, values] : channels) {
+        if (!frame.hasChannel(channel)) continue;
+        char numbers[64];
+        std::snprintf(numbers, sizeof numbers, "%g to %g", values.lower, highest(values));
+        ranges += std::string(ranges.empty() ? "the " : ", the ") + name + namesOfGrids(mapping, channel) +
+                  " ranges from " + numbers;
+    }
+    return ranges;
 }
 
 std::string whyUnreadable(const std::string& file, ReadResult result, const Options& options) {
@@ -134,13 +165,19 @@ Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) 
     std::vector<CacheParticles> particles = findParticles(*frame, cellsToWorld);
     if (frame->resolution.cellCount() == 0 && particles.empty())
         throw std::runtime_error(file + " holds no grid and no particles");
+    const ChannelRange smoke = simulator.channelRanges[RampSource::opacity],
+                       temperature = simulator.channelRanges[RampSource::emission];
     return {render.bounds(),
             frame->resolution,
-            simulator.channelRanges[RampSource::opacity],
-            simulator.channelRanges[RampSource::emission],
+            smoke,
+            temperature,
             simulator.channelRanges[RampSource::diffuse],
             isVdb(file) ? findMappedLevelSet(file, mappingOf(options)) : std::nullopt,
-            std::move(particles)};
+            std::move(particles),
+            describeRanges(
+                *frame,
+                {{GridChannels::ChSmoke, "smoke", smoke}, {GridChannels::ChT, "temperature", temperature}},
+                isVdb(file) ? mappingOf(options) : std::vector<MappedGrid>())};
 }
 
 void chooseLook(StagedSimulator& simulator, const Survey& found) {
@@ -215,7 +252,9 @@ std::string buildCacheScene(Stage& stage, const Options& options) {
     chooseLook(simulator, found);
     showParticles(stage, simulator, found.particles);
     lightAndFrame(stage.renderer, shownBounds(found));
-    return whatWouldShow(found, options);
+    const std::string advice = whatWouldShow(found, options);
+    if (found.ranges.empty() || advice.empty()) return found.ranges + advice;
+    return found.ranges + "; " + advice;
 }
 
 } // namespace standin

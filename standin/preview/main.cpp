@@ -61,7 +61,7 @@ int samplesPerPixel(int samples, const Options& options) {
     return static_cast<int>(std::max<int64_t>(samples, (leastInPicture + pixels - 1) / pixels));
 }
 
-/// `build(Stage&)` sets the scene, and returns what the user might do when nothing in it shows.
+/// `build(Stage&)` sets the scene, and returns what the user might like to know when nothing in it shows.
 void makePicture(RenderLibrary& library, PictureLogs& logs, const Options& options, int samples,
                  const std::string& file, const auto& build) {
     const PictureLogs::Scope log(logs, file);

@@ -2,6 +2,7 @@
 #include "tests/support/frames.h"
 #include "tests/support/heap_faults.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/near.h"
 #include "tests/support/rendezvous.h"
 #include "tests/support/thread_pool.h"
 
@@ -158,6 +159,53 @@ TEST(FrameChannels, RangeIsMeasuredUnlessTheFileStoresIt) {
     EXPECT_EQ(rangeOf(*frame, ChGreen), (Floats{0.25f, 0.5f}));
     EXPECT_EQ(rangeOf(*frame, ChSmoke), Floats{});
     EXPECT_EQ(rangeOf(*frame, 32), Floats{});
+}
+
+TEST(FrameChannels, ReadInfinitiesAsTheNearerEndOfTheFiniteRangeAndSaySo) {
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        int channel;
+        Floats stored;
+        std::optional<std::array<float, 2>> storedRange;
+        Floats read, range;
+        const char* warning = nullptr;
+    } cases[] = {
+        {ChSmoke,
+         {0.5f, infinity, -2, -infinity, nan, 3},
+         {},
+         {0.5f, 3, -2, -2, nan, 3},
+         {-2, 5},
+         "sample.tuv, grid \"Smoke_zor\": 3 voxels are not finite. Infinities are read as the nearer end of "
+         "the finite range, -2 to 3.\n"},
+        {ChT, {1, 0, 2, nan, 4, nan}, {}, {1, 0, 2, nan, 4, nan}, {0, 4}},
+        {ChFuel,
+         Floats(6, infinity),
+         {},
+         Floats(6, 0),
+         {0, 0},
+         "sample.tuv, grid \"Fuel_zor\": none of its 6 voxels is finite. Infinities are read as 0.\n"},
+        {ChVisc, {1, 2, 3, 4, 5, 6}, {{0, infinity}}, {1, 2, 3, 4, 5, 6}, {1, 5}},
+    };
+    TuvoFrame file({6, 1, 1});
+    for (const auto& written : cases) {
+        standin::TuvoGrid& grid = file.addGrid(written.channel, uniform(0));
+        grid.cells = written.stored;
+        grid.storedRange = written.storedRange;
+    }
+    const test::LogCapture log;
+    const auto frame = load(file);
+    for (const auto& [channel, stored, storedRange, read, range, warning] : cases) {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(test::listed(cellsOf(*frame, channel)), test::listed(read));
+        EXPECT_EQ(test::listed(rangeOf(*frame, channel)), test::listed(range));
+        EXPECT_EQ(test::listed(cellsOf(*frame, channel)), test::listed(read));
+        if (warning) {
+            EXPECT_EQ(test::timesFound(log.text(), warning), 1) << log.text();
+        }
+    }
+    // Each grid is looked at once, as it is decoded.
+    EXPECT_EQ(test::timesFound(log.text(), "[WARNING]"), 2) << log.text();
 }
 
 TEST(FrameChannels, ShortStreamsLeaveZerosAndDamagedOnesNothing) {

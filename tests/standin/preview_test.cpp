@@ -249,6 +249,8 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
     const std::string good = file("good.tuv", whole);
     const std::string frame42 = inQuotes(writeCache(smokeCube(), 42)) + " --frame 42";
     writeFile(scratchPath("caches/smoke_0.tuv"), whole);
+    standin::TuvoFrame outlier = smokeCube();
+    outlier.grids[GridChannels::ChSmoke].cells[100] = 1e30f;
     const std::pair<std::string, std::string> cases[] = {
         {inQuotes(scratchPath("absent_##.tuv")) + " --frame 3", "absent_03.tuv: there is no such file"},
         {file("cut.tuv", whole.substr(0, 1000)), "cut.tuv: the file is incomplete"},
@@ -256,7 +258,10 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
         {file("notes.txt", "smoke"), "notes.txt: it is no .tuv or .vdb file"},
         {inQuotes(scratchPath("caches")), "caches: it is a folder; give a file in it"},
         {file("junk.vdb", "smoke"), "cannot read "},
-        {file("clear.tuv", standin::TuvoFrame(Vec3i(4)).encode()), "nothing in the cache shows"},
+        {file("clear.tuv", standin::TuvoFrame(Vec3i(4)).encode()),
+         "nothing in the cache shows with these settings\n"},
+        {file("outlier.tuv", outlier.encode()),
+         "shows with these settings; the smoke ranges from 1 to 1e+30\n"},
         {frame42 + " --set inpoffset=50 --set playat=42", "Picture_50.tuv: there is no such file"},
         {frame42 + " --set play_speed=2", "Picture_84.tuv: there is no such file"},
         {frame42 + " --set inplength=10", "frame 42 lies outside the playback"},

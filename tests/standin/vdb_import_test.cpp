@@ -3,6 +3,7 @@
 #include "tests/support/folders.h"
 #include "tests/support/grid_values.h"
 #include "tests/support/heap_faults.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/near.h"
 #include "tests/support/vdb_file.h"
 #include "tests/support/vdb_library.h"
@@ -136,6 +137,46 @@ TEST_F(VdbImport, CellsCoverAllActiveVoxelsAndTheOthersReadTheBackground) {
     EXPECT_EQ(std::pair(range[0], range[1]), std::pair(900.0f, 0.0f));
     ASSERT_EQ(load({.grids = {{.name = "heat", .background = heat.background}}}, "1,heat;"), ReadResult::ok);
     EXPECT_EQ(test::cellsOf(frame.channels[ChT]), std::vector{300.0f});
+}
+
+TEST_F(VdbImport, ReadsInfinitiesAsTheNearerEndOfTheFiniteRangeAndSaysSo) {
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    // The third cell holds the background, 0, which is the lowest value.
+    const std::vector<float> values{0.5f, infinity, 0, 3, nan, 1};
+    const VdbGrid smoke{.name = "smoke", .blocks = {{Vec3i(0), {6, 1, 1}, test::scalars([&](const Vector& p) {
+                                                         return values.at(int(p.x));
+                                                     })}}};
+    // A tile of infinities, and two voxels beside it.
+    const VdbGrid heat{.name = "heat",
+                       .background = Vector(1.5f),
+                       .fills = {{Vec3i(0), Vec3i(8), Vector(-infinity)}},
+                       .blocks = {{{8, 0, 0}, {2, 1, 1}, [](const Vector& p) { return Vector(p.x + 1); }}}};
+    const test::LogCapture log;
+    ASSERT_EQ(load({.grids = {smoke, heat}}, "2,density;2,smoke;1,heat;"), ReadResult::ok);
+    ASSERT_EQ(frame.resolution, Vec3i(10, 8, 8));
+
+    std::vector<float> smokeRead;
+    for (int x = 0; x < 6; ++x) smokeRead.push_back(test::cellOf(frame.channels[ChSmoke], {x, 0, 0}));
+    EXPECT_EQ(test::listed(smokeRead), test::listed(std::vector<float>{0.5f, 3, 0, 3, nan, 1}));
+    const auto heatAt = [&](const Vec3i& cell) { return test::cellOf(frame.channels[ChT], cell); };
+    EXPECT_EQ(std::vector({heatAt({0, 0, 0}), heatAt({7, 7, 7}), heatAt({9, 0, 0}), heatAt({9, 7, 7})}),
+              std::vector<float>({1, 1, 2, 1.5f}));
+    for (const auto& [channel, lowest, highest] :
+         {std::tuple(ChSmoke, 0.0f, 3.0f), std::tuple(ChT, 1.0f, 2.0f)}) {
+        float range[2];
+        ASSERT_TRUE(frame.getChannelRange(channel, range));
+        EXPECT_EQ(std::pair(range[0], range[1]), std::pair(lowest, highest - lowest)) << channel;
+    }
+
+    const std::string logged = log.text();
+    EXPECT_EQ(test::timesFound(logged, "[WARNING]"), 2) << logged;
+    EXPECT_EQ(test::timesFound(logged,
+                               "frame.vdb, grid \"density\" or \"smoke\": 2 voxels are not finite. "
+                               "Infinities are read as the nearer end of the finite range, 0 to 3.\n"),
+              1)
+        << logged;
+    EXPECT_EQ(test::timesFound(logged, "grid \"heat\": 512 voxels are not finite."), 1) << logged;
 }
 
 TEST_F(VdbImport, ChannelsThatShowOneGridOrItsInstanceAreWrittenApart) {

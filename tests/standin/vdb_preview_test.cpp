@@ -35,6 +35,20 @@ std::string offeredMapping(const std::string& errors) {
                : errors.substr(start + before.size(), end - start - before.size());
 }
 
+/// A fog ball of 33^3 active voxels, 1 at its centre and 0 at its rim, with one voxel halfway out set to
+/// `odd`.
+std::string writeFogBall(const std::string& name, float odd) {
+    const auto ball = [odd](const Vector& p) {
+        return p == Vector(16, 8, 16) ? odd : std::max(0.0f, 1.0f - length(p - Vector(16)) / 16);
+    };
+    const std::string path = scratchPath(name + ".vdb");
+    VdbFile{.grids = {{.name = "density",
+                       .fills = {{Vec3i(0), Vec3i(33), Vector(0)}},
+                       .blocks = {{Vec3i(0), Vec3i(33), scalars(ball)}}}}}
+        .write(path);
+    return path;
+}
+
 int coverageOfRow(const Picture& picture, int y) {
     int sum = 0;
     for (int x = 0; x < picture.width; ++x) sum += picture.at(x, y)[3];
@@ -200,6 +214,29 @@ TEST(VdbPreview, ShowsALevelSetAsTheSolidSurfaceWhereItsDistancesPassZero) {
     // The lit side is bright.
     EXPECT_TRUE(
         std::ranges::any_of(picture.pixels, [](const Picture::Rgba& pixel) { return pixel[0] > 100; }));
+}
+
+TEST(VdbPreview, ReadsAnInfiniteVoxelAsTheNearerEndOfTheFiniteRange) {
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    const auto render = [](const std::string& name, float odd, const std::string& look) {
+        const Outcome seen = runPreview(inQuotes(writeFogBall(name, odd)) + " --size 64x48" + look);
+        EXPECT_TRUE(seen.succeeded) << seen.errors;
+        return seen.picture.pixels;
+    };
+    // The preview's own look follows the range. A thin one shows the odd voxel itself.
+    const std::string thin = " --set smoketransp=0.8";
+    for (const std::string& look : {std::string(), thin}) {
+        SCOPED_TRACE(look);
+        EXPECT_TRUE(render("above", infinity, look) == render("highest", 1.0f, look));
+        EXPECT_TRUE(render("below", -infinity, look) == render("lowest", 0.0f, look));
+    }
+    EXPECT_FALSE(render("halfway", 0.5f, thin) == render("highest", 1.0f, thin));
+
+    // One huge voxel makes the rest too thin to see.
+    expectPreviewRefuses(
+        inQuotes(writeFogBall("outlier", 1e30f)),
+        "nothing in the cache shows with these settings; the smoke (\"density\") ranges from 0 "
+        "to 1e+30\n");
 }
 
 } // namespace

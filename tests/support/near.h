@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <span>
+#include <sstream>
 
 namespace RuxUtils {
 
@@ -19,6 +21,13 @@ inline std::ostream& operator<<(std::ostream& out, const Color& c) {
 } // namespace RuxUtils
 
 namespace test {
+
+/// The values in a line, such as "0.5 nan -2", for comparing lists that may hold NaN.
+inline std::string listed(std::span<const float> values) {
+    std::ostringstream line;
+    for (const float value : values) line << value << ' ';
+    return line.str();
+}
 
 /// For EXPECT_TRUE: whether two vectors or colours agree in every component. NaN agrees with nothing.
 template <typename Triple>
