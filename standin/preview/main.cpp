@@ -68,7 +68,7 @@ void makePicture(RenderLibrary& library, const Options& options, int samples, co
 }
 
 void renderGallery(RenderLibrary& library, const Options& options, const Path& scratch) {
-    const Path gallery = "build/gallery";
+    const Path gallery = options.gallery;
     CacheFolder caches(options.out.empty() ? gallery / "caches" : scratch);
     for (const GalleryScene& scene : galleryScenes()) {
         if (!options.scene.empty() && options.scene != scene.name) continue;

@@ -22,6 +22,8 @@ struct Options {
     int width = 640, height = 480;
     int threads = 1;
     std::string out;
+    /// Where the built-in scenes, and the caches that they are made from, are written.
+    std::string gallery = "build/gallery";
 };
 
 } // namespace standin

@@ -15,16 +15,19 @@ Picture::Picture(const std::string& path) {
     stbi_image_free(bytes);
 }
 
-Outcome runPreview(const std::string& arguments) {
-    const std::string output = scratchPath("output.txt"), errors = scratchPath("errors.txt"),
-                      png = scratchPath("out.png");
-    std::remove(png.c_str());
+Outcome runPreviewWithoutOut(const std::string& arguments, const std::string& picture) {
+    const std::string output = scratchPath("output.txt"), errors = scratchPath("errors.txt");
+    std::remove(picture.c_str());
     // The Windows shell strips the quotes from a command that begins with one.
-    const std::string command = "cd . && " + inQuotes(programPath(PREVIEW_PROGRAM)) + " --size 24x18 --out " +
-                                inQuotes(png) + " " + arguments + " >" + inQuotes(output) + " 2>" +
-                                inQuotes(errors);
+    const std::string command = "cd . && " + inQuotes(programPath(PREVIEW_PROGRAM)) + " --size 24x18 " +
+                                arguments + " >" + inQuotes(output) + " 2>" + inQuotes(errors);
     const bool succeeded = std::system(command.c_str()) == 0;
-    return {succeeded, readTextFile(output), readTextFile(errors), Picture(png)};
+    return {succeeded, readTextFile(output), readTextFile(errors), Picture(picture)};
+}
+
+Outcome runPreview(const std::string& arguments) {
+    const std::string png = scratchPath("out.png");
+    return runPreviewWithoutOut("--out " + inQuotes(png) + " " + arguments, png);
 }
 
 void expectPreviewRefuses(const std::string& arguments, const char* complaint) {

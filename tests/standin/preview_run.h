@@ -32,6 +32,8 @@ inline std::string inQuotes(const std::string& path) {
 
 /// Renders 24 x 18 pixels to a scratch file, unless the arguments say otherwise.
 Outcome runPreview(const std::string& arguments);
+/// Renders 24 x 18 pixels to where the preview puts them without --out, which is `picture`.
+Outcome runPreviewWithoutOut(const std::string& arguments, const std::string& picture);
 
 /// The preview must fail, with one line that holds `complaint`, and leave no picture.
 void expectPreviewRefuses(const std::string& arguments, const char* complaint);

@@ -1,6 +1,8 @@
 #include "tests/standin/preview_run.h"
 #include "tests/support/staged_render.h"
 
+#include <filesystem>
+
 using namespace test;
 
 namespace {
@@ -52,6 +54,16 @@ TEST(Preview, RendersABuiltInSceneAndListsItInItsHelp) {
     EXPECT_TRUE(help.succeeded);
     EXPECT_NE(help.output.find("\n  instances "), std::string::npos) << help.output;
     EXPECT_TRUE(help.picture.pixels.empty());
+}
+
+TEST(Preview, PutsTheScenesAndTheirCachesInTheGalleryFolderThatItIsGiven) {
+    const std::filesystem::path gallery = scratchPath("another gallery");
+    std::filesystem::remove_all(gallery);
+    const Outcome scene = runPreviewWithoutOut("--scene instances --gallery " + inQuotes(gallery.string()),
+                                               (gallery / "instances.png").string());
+    ASSERT_TRUE(scene.succeeded) << scene.errors;
+    EXPECT_EQ(std::pair(scene.picture.width, scene.picture.height), std::pair(24, 18));
+    EXPECT_FALSE(std::filesystem::is_empty(gallery / "caches"));
 }
 
 TEST(Preview, FailsWithOneLineAndNoPicture) {
