@@ -77,8 +77,34 @@ function(zorvane_test name)
     if(ARG_DESKTOP)
         list(APPEND properties RESOURCE_LOCK desktop)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
-                         PROPERTIES ${properties})
+    zorvane_test_list(${name} ${properties})
+endfunction()
+
+# Has CTest list the tests of a GoogleTest program, with these properties, by asking the program for them
+# (cmake/test_list.cmake). The reader is written only when it changes, and in one step, so that a CTest
+# never finds it half written, not even while CMake configures the folder.
+#   zorvane_test_list(NAME property value...)
+function(zorvane_test_list name)
+    set(list ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
+    set(reader ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+    get_property(emulator TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR)
+    string(CONCAT content
+        "if(NOT EXISTS [==[$<TARGET_FILE:${name}>]==])\n"
+        "    add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+        "    return()\n"
+        "endif()\n"
+        "include([==[${PROJECT_SOURCE_DIR}/cmake/test_list.cmake]==])\n"
+        "zorvane_update_test_list(\n"
+        "    PROGRAM [==[$<TARGET_FILE:${name}>]==]\n"
+        "    LIST [==[${list}]==]\n"
+        "    LISTER [==[${CMAKE_ROOT}/Modules/GoogleTestAddTests.cmake]==]\n"
+        "    EMULATOR [==[${emulator}]==]\n"
+        "    FOLDER [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
+        "    PROPERTIES [==[${ARGN}]==]\n"
+        ")\n"
+        "include([==[${list}]==])\n")
+    file(GENERATE OUTPUT ${reader} CONTENT "${content}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${reader})
 endfunction()
 
 # A test that the built file of a plug-in exports these names and no other.

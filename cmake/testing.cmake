@@ -1,5 +1,4 @@
 # GoogleTest, compiled from the sources that Debian installs so that every preset has a matching copy.
-include(GoogleTest)
 set(GOOGLETEST_SOURCES /usr/src/googletest/googletest CACHE PATH "Where GoogleTest's sources are")
 
 add_library(gtest STATIC EXCLUDE_FROM_ALL ${GOOGLETEST_SOURCES}/src/gtest-all.cc)

@@ -17,6 +17,10 @@ ReadResult loadEmptyFrame(ZorvaneFrameData*& slot, const FrameRequest& request) 
 
 } // namespace
 
+FrameLoadCode failedReadCode(ReadResult failure) {
+    return failure == ReadResult::noFooter ? FrameLoadCode::damagedFile : FrameLoadCode::nothingLoaded;
+}
+
 FrameLoadResult CacheFrameLoader::loadFrame(const FrameRequest& request) {
     const RuxUtils::HeapWatch heap;
     const FrameChoice choice = chooseFrames(request);
@@ -82,7 +86,7 @@ FrameLoadResult CacheFrameLoader::loadPlainFrame(const FrameRequest& request, in
     sourceFrame = resultFrame;
     if (result != ReadResult::ok) {
         storeLoadError(result, request);
-        return {result == ReadResult::noFooter ? FrameLoadCode::damagedFile : FrameLoadCode::nothingLoaded};
+        return {failedReadCode(result)};
     }
 
     if (isSmoothing(request)) smoothFrame();

@@ -52,6 +52,9 @@ struct SmoothingSettings {
     Group velocity{};
 };
 
+/// What a request for a frame answers when the read fails for `failure`.
+FrameLoadCode failedReadCode(ReadResult failure);
+
 /// Holds the cache frame of one simulator: it reads, shares, blends and smooths frames as asked, and
 /// does nothing twice. One thread drives a loader at a time; loaders meet only in the frame registry.
 ///

@@ -87,7 +87,7 @@ void makePicture(RenderLibrary& library, PictureLogs& logs, const Options& optio
 }
 
 void renderGallery(RenderLibrary& library, PictureLogs& logs, const Options& options, const Path& scratch) {
-    const Path gallery = "build/gallery";
+    const Path gallery = options.gallery;
     CacheFolder caches(options.out.empty() ? gallery / "caches" : scratch);
     for (const GalleryScene& scene : galleryScenes()) {
         if (!options.scenes.empty() && std::ranges::find(options.scenes, scene.name) == options.scenes.end())

@@ -113,6 +113,8 @@ void parseOption(std::string_view option, const auto& takeValue, Options& option
         options.threads = parseInt(takeValue(), option, 1, mostThreads);
     } else if (option == "--out") {
         setOut(takeValue(), options);
+    } else if (option == "--gallery") {
+        options.gallery = takeValue();
     } else {
         refuse("there is no option " + inQuotes(option));
     }
@@ -163,7 +165,7 @@ std::string Options::usage() {
     std::string text = R"(usage: preview [CACHE] [OPTION]...
 
 Renders a cache through zorvane_ruxo. CACHE is a .tuv or .vdb file, or a pattern of frame files such
-as smoke_####.tuv. Without one, the built-in scenes are rendered to build/gallery/.
+as smoke_####.tuv. Without one, the built-in scenes are rendered to the gallery folder.
 
   --scene NAME      a built-in scene; may be repeated
   --frame N         the frame of a pattern (0)
@@ -171,7 +173,8 @@ as smoke_####.tuv. Without one, the built-in scenes are rendered to build/galler
   --set NAME=VALUE  a parameter of the simulator; may be repeated
   --size WxH        in pixels (640x480)
   --threads N       render threads (one for each processor)
-  --out FILE.png    preview.png for a cache, build/gallery/NAME.png for a scene
+  --out FILE.png    preview.png for a cache, NAME.png in the gallery folder for a scene
+  --gallery FOLDER  the gallery folder, which also keeps the scenes' caches (build/gallery)
   --help
 
 Scenes:

@@ -30,6 +30,8 @@ struct Options {
     int threads = 1;
     /// The picture's file: preview.png for a cache unless given. Scenes without one go to the gallery.
     std::string out;
+    /// Where the built-in scenes, and the caches that they are made from, are written.
+    std::string gallery = "build/gallery";
 };
 
 } // namespace standin

@@ -5,6 +5,8 @@
 #include "tests/3dsMax/binding_fixture.h"
 #include "tests/support/heap_faults.h"
 
+#include <filesystem>
+
 namespace {
 
 class FrameSetup : public test::BindingFixture {
@@ -133,6 +135,24 @@ TEST_F(FrameSetup, SimulatorsThatShareAFileKeepTheirOwnAxisOrder) {
     EXPECT_EQ(setupFrame(turned, 0, LoaderMode::render).code, FrameLoadCode::unchanged);
     EXPECT_EQ(turned.currentFrame()->transform, swapped) << "smoothing read the frame again";
     EXPECT_EQ(turned.frameChanges, 2);
+}
+
+TEST_F(FrameSetup, AFileDamagedBeforeItsPrivateReadIsReportedAsDamaged) {
+    writeCache(smokeCube());
+    ASSERT_EQ(setUpAt(0), FrameLoadCode::loaded);
+    // Cut short, but with its old time, the file still answers for the frame that is held.
+    const std::string whole = smokeCube().encode();
+    const auto written = std::filesystem::last_write_time(cacheFile(0));
+    test::writeFile(cacheFile(0), whole.substr(0, whole.size() - 9));
+    std::filesystem::last_write_time(cacheFile(0), written);
+
+    standin::Simulator turned;
+    turned.cachePath = simulator.cachePath;
+    turned.set({{"ifyz", 1.0}});
+    EXPECT_EQ(setupFrame(turned, 0, LoaderMode::render).code, FrameLoadCode::damagedFile);
+    EXPECT_EQ(turned.currentFrame(), nullptr);
+    EXPECT_EQ(timesLogged("[WARNING] The input TUV cache file is damaged"), 1);
+    EXPECT_FALSE(simulator.currentFrame()->axesSwapped);
 }
 
 TEST_F(FrameSetup, AFrameLostToAShortageIsAFailedLoad) {

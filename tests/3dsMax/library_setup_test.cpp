@@ -30,11 +30,13 @@ TEST_F(LibrarySetup, KeepsWhatItStartedUntilTheLastRelease) {
     zorRuxoInitRuxoSpecificGlobals();
     EXPECT_EQ(getRuxoProgressHelper(), helper);
     zorRuxoReleaseRuxoSpecificGlobals();
+    // A release that ended both set-ups would have deleted the thread manager that ZorParallel still holds,
+    // along with the helper; so the helper is looked at before any job runs.
+    ASSERT_EQ(getRuxoProgressHelper(), helper) << "one release ended both set-ups";
+    EXPECT_TRUE(seesNodeChange());
     std::atomic<int> jobs = 0;
     ZORUtils::parallelFor("count", 4, 4, nullptr, [&](ZORUtils::Job&) { ++jobs; });
     EXPECT_EQ(jobs, 4);
-    EXPECT_EQ(getRuxoProgressHelper(), helper);
-    EXPECT_TRUE(seesNodeChange());
     abortOnce();
     EXPECT_TRUE(renderProgress().getAbort()) << "the abort did not reach the renderer";
 

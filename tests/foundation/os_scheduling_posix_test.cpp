@@ -1,10 +1,16 @@
 #include "foundation/os/cpu_topology.h"
 #include "foundation/os/event.h"
+#include "tests/foundation/machine_processors.h"
 
 #include <gtest/gtest.h>
 
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
+
+int test::machineProcessorCount() {
+    return static_cast<int>(sysconf(_SC_NPROCESSORS_CONF));
+}
 
 namespace {
 

@@ -2,12 +2,17 @@
 #include "foundation/os/environment.h"
 #include "foundation/os/event.h"
 #include "foundation/os/message_pump.h"
+#include "tests/foundation/machine_processors.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <bit>
+
+int test::machineProcessorCount() {
+    return static_cast<int>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
+}
 
 namespace {
 

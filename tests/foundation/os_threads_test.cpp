@@ -3,12 +3,14 @@
 #include "foundation/os/thread.h"
 #include "foundation/os/thread_local_slot.h"
 #include "foundation/ruxutils/sync.h"
+#include "tests/foundation/machine_processors.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -128,7 +130,12 @@ TEST(Thread, ReportsAStackThatCannotBeHad) {
 
 TEST(CpuTopology, NodesHoldNoMoreProcessorsThanExist) {
     const os::CpuTopology& machine = os::CpuTopology::system();
-    for (const os::GroupReach reach : {os::GroupReach::allGroups, os::GroupReach::ownGroup}) {
+    // These hold under any mask: the nodes of all groups may show the whole machine, those of the own group
+    // only what the process may use there.
+    const std::pair<os::GroupReach, int> reachesAndBounds[] = {
+        {os::GroupReach::allGroups, test::machineProcessorCount()},
+        {os::GroupReach::ownGroup, machine.processorCount()}};
+    for (const auto& [reach, bound] : reachesAndBounds) {
         std::vector<os::ProcessorSet> nodes(size_t(machine.numaNodes(reach, {})));
         ASSERT_EQ(machine.numaNodes(reach, nodes), int(nodes.size()));
         int inNodes = 0;
@@ -136,7 +143,7 @@ TEST(CpuTopology, NodesHoldNoMoreProcessorsThanExist) {
         // A system need not describe its nodes at all.
         if (!nodes.empty()) {
             EXPECT_GE(inNodes, 1);
-            EXPECT_LE(inNodes, int(std::thread::hardware_concurrency()));
+            EXPECT_LE(inNodes, bound) << (reach == os::GroupReach::allGroups ? "all groups" : "own group");
         }
     }
     EXPECT_GE(machine.processorCount(), 1);

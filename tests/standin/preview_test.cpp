@@ -240,6 +240,17 @@ TEST(Preview, KeepsTheLibrarysLogBesideThePictureAndEndsByNamingIt) {
     }
 }
 
+TEST(Preview, PutsTheScenesAndTheirCachesInTheGalleryFolderThatItIsGiven) {
+    const std::filesystem::path gallery = scratchPath("another gallery");
+    std::filesystem::remove_all(gallery);
+    const Outcome scene =
+        runPreviewIn(".", "--size 24x18 --scene instances --gallery " + inQuotes(gallery.string()),
+                     (gallery / "instances.png").string());
+    ASSERT_TRUE(scene.succeeded) << scene.errors;
+    EXPECT_EQ(std::pair(scene.picture.width, scene.picture.height), std::pair(24, 18));
+    EXPECT_FALSE(std::filesystem::is_empty(gallery / "caches"));
+}
+
 TEST(Preview, FailsWithOneLineAndNoPicture) {
     const auto file = [](const char* name, const std::string& bytes) {
         writeFile(scratchPath(name), bytes);

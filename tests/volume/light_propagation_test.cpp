@@ -484,6 +484,65 @@ TEST_F(LightPropagation, WalksLinesEdgesAndQuadrantsLikeThePlainRecursiveWalkFro
     }
 }
 
+TEST_F(LightPropagation, WalksTheLinesThatAShortReachOrTheBoxsFarSideLeavesOwed) {
+    // Light leaves the origin along +x, so that t1 is y and t2 is z, and the source is a corner of its one
+    // quadrant. Lines named by (y, z) absorb from x = 1 up to `planes`; all other cells but `cells` are
+    // empty.
+    using Lines = std::vector<std::array<int, 2>>;
+    constexpr float dense = -20.0f, thin = -0.05f;
+    struct Case {
+        const char* name;
+        Vec3i res;
+        int planes;
+        Lines denseLines, thinLines;
+        std::vector<std::pair<Vec3i, float>> cells;
+    };
+    const Case cases[] = {
+        // The diagonal line at (1, 1) is lit in its first cell only, and nothing beside it is owed; the next
+        // diagonal is lit where it crosses a thin cell.
+        {"a diagonal whose reach is 1",
+         Vec3i(3),
+         2,
+         {{0, 0}, {1, 0}, {0, 1}},
+         {},
+         {{{2, 1, 1}, dense}, {{2, 2, 2}, thin}}},
+        // Only the edge at y = 1, outside the box, raises the line at (2, 1), which lies at both of the box's
+        // bounds along y.
+        {"a box one cell wide, beside the source", {4, 3, 3}, 3, {}, {{2, 0}, {2, 1}, {2, 2}}, {}},
+        // The centre, the edge along z and the diagonal are dark, so that the one line owed in the
+        // diagonal's row is the one at the box's far side, y = 2.
+        {"a source before the box, owing only a line at its far side",
+         {4, 3, 3},
+         3,
+         {{0, 0}, {0, 1}, {1, 1}},
+         {{1, 0}, {2, 0}, {2, 1}, {2, 2}},
+         {}},
+    };
+    const VolumeShaderParams params = paramsWith(0.05f, LightDecay::none);
+    for (const Case& fixture : cases) {
+        SCOPED_TRACE(fixture.name);
+        const LightMedium medium = makeMedium(fixture.res, [&](const Vec3i& cell) {
+            const auto single = std::ranges::find(fixture.cells, cell, &std::pair<Vec3i, float>::first);
+            if (single != fixture.cells.end()) return single->second;
+            const auto holds = [&](const Lines& lines) {
+                return cell.x >= 1 && cell.x <= fixture.planes &&
+                       std::ranges::find(lines, std::array{cell.y, cell.z}) != lines.end();
+            };
+            return holds(fixture.denseLines) ? dense : holds(fixture.thinLines) ? thin : 0.0f;
+        });
+        const auto check = [&](const auto& variant) {
+            Map walked, plain(static_cast<size_t>(medium.res.cellCount()));
+            propagate(medium, variant, params, {{Vec3i(0), Color(1.0f)}}, walked);
+            LiteralPropagation(medium, variant, params, plain).propagateCellLight({Vec3i(0), Color(1.0f)});
+            const auto differing = std::ranges::mismatch(walked, plain);
+            EXPECT_TRUE(differing.in1 == walked.end())
+                << "cell " << medium.res.cellAt(differing.in1 - walked.begin()).toVector();
+        };
+        check(TransmittanceVariant());
+        check(OpacityVariant(params));
+    }
+}
+
 TEST_F(LightPropagation, RunsAreCappedAndStopBitsNeedAnEmptyCone) {
     constexpr size_t backwards = 0, forwards = 3;
     const LightMedium rod =

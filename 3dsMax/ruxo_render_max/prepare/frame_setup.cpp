@@ -96,11 +96,6 @@ bool matchAxisOrder(SimulatorRecord& simulator) {
     return true;
 }
 
-/// What the loader answers when the read of a frame fails for `failure`.
-FrameLoadCode failedReadCode(ReadResult failure) {
-    return failure == ReadResult::noFooter ? FrameLoadCode::damagedFile : FrameLoadCode::nothingLoaded;
-}
-
 void reportDamagedFile(SimulatorRecord& simulator) {
     showSimulatorMessage(
         simulator,
