@@ -208,7 +208,11 @@ TEST(Preview, SaysWhichSettingsChangeNothing) {
         {smoke + " --set sampler=7", "sampler takes 0 nearest"},
         {smoke + " --set jitter=2", "jitter takes 0 for off or 1 for on"},
         {smoke + " --set rendstep=70.5", "rendstep takes whole numbers, and reads 70.5 as 70"},
-        {smoke + " --set inpoffset=0 --set smoketransp=0.5", ""},
+        // The preview's look has jitter on, and smoke of this colour.
+        {smoke + " --set jitter=1", "jitter changes nothing here: it is 1 already\n"},
+        {smoke + " --set simple_color=0.7,0.7,0.7",
+         "simple_color changes nothing here: it is 0.7,0.7,0.7 already\n"},
+        {smoke + " --set inpoffset=1 --set playat=1 --set smoketransp=0.5", ""},
         {fire + " --set selfshadow=0", ""},
     };
     for (const auto& [arguments, word] : cases) {
