@@ -91,6 +91,14 @@ void setOut(std::string_view file, Options& options) {
     options.out = file;
 }
 
+void parseSize(std::string_view text, Options& options) {
+    if (std::ranges::count(text, 'x') != 1)
+        refuse("--size needs WxH, such as 640x480, not " + inQuotes(text));
+    std::string_view height = text;
+    options.width = parseInt(takeField(height, 'x'), "the width", 1, largestSide);
+    options.height = parseInt(height, "the height", 1, largestSide);
+}
+
 /// `takeValue()` gives the argument after the option.
 void parseOption(std::string_view option, const auto& takeValue, Options& options) {
     if (option == "--help" || option == "-h") {
@@ -106,9 +114,7 @@ void parseOption(std::string_view option, const auto& takeValue, Options& option
     } else if (option == "--set") {
         parseSetting(takeValue(), options);
     } else if (option == "--size") {
-        std::string_view size = takeValue();
-        options.width = parseInt(takeField(size, 'x'), "the width", 1, largestSide);
-        options.height = parseInt(size, "the height", 1, largestSide);
+        parseSize(takeValue(), options);
     } else if (option == "--threads") {
         options.threads = parseInt(takeValue(), option, 1, mostThreads);
     } else if (option == "--out") {
