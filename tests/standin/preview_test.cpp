@@ -253,6 +253,17 @@ TEST(Preview, PutsTheScenesAndTheirCachesInTheGalleryFolderThatItIsGiven) {
     ASSERT_TRUE(scene.succeeded) << scene.errors;
     EXPECT_EQ(std::pair(scene.picture.width, scene.picture.height), std::pair(24, 18));
     EXPECT_FALSE(std::filesystem::is_empty(gallery / "caches"));
+
+    // A file where the folder would be. The system's reason follows.
+    const std::filesystem::path inFile = gallery / "instances.png" / "gallery";
+    const Outcome refused =
+        runPreviewIn(".", "--size 24x18 --scene instances --gallery " + inQuotes(inFile.string()),
+                     (inFile / "instances.png").string());
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_TRUE(
+        refused.errors.starts_with("preview: cannot make the folder " + (inFile / "caches").string() + ": "))
+        << refused.errors;
+    EXPECT_EQ(timesFound(refused.errors, "\n"), 1) << refused.errors;
 }
 
 TEST(Preview, FailsWithOneLineAndNoPicture) {
