@@ -131,6 +131,12 @@ void checkTogether(const Options& options, bool givesFrame) {
     if (!options.cache.empty() && !options.scenes.empty()) refuse("give a cache or a scene, not both");
     if (givesFrame && !hasFrameToken(options.cache.c_str()))
         refuse("--frame needs a pattern of frame files, such as smoke_####.tuv");
+    // The built-in scenes are made of .tuv files too.
+    const auto mapping = options.parameters.find("usrchmap");
+    const bool readsTuv = options.cache.empty() || getFileExtension(options.cache.c_str()) == "tuv";
+    if (mapping != options.parameters.end() && readsTuv) {
+        if (auto fault = findTuvMappingFault(std::get<std::string>(mapping->second))) refuse(*fault);
+    }
     if (options.out.empty()) return;
     if (options.cache.empty() && options.scenes.empty()) refuse("--out needs a cache or a scene");
     if (options.scenes.size() > 1)

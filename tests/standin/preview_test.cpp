@@ -24,6 +24,7 @@ TEST(Preview, FramesSmokeOnAClearBackgroundAndObeysItsOptions) {
     EXPECT_GT(plain.picture.middle()[3], 250);
     EXPECT_GT(plain.picture.middle()[0], 60);
     EXPECT_EQ(runPreview(cache + " --threads 3").picture.pixels, plain.picture.pixels);
+    EXPECT_EQ(runPreview(cache + " --mapping \"2,Smoke_zor;\"").picture.pixels, plain.picture.pixels);
 
     // The camera looks a little askew, through some 17 cells.
     const Picture::Rgba green =
@@ -304,6 +305,10 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
         {good + " --mapping \"2,smoke;99,density\"", "entry \"99,density\" names no channel"},
         {good + " --mapping \"-1,density\"", "entry \"-1,density\" names no channel"},
         {good + " --mapping \"18,colour\"", "the channels are 1 to 10, 14 to 17 and 19 to 25"},
+        // The names that other kinds of file give their grids, where the caches are .tuv files.
+        {good + " --mapping \"2,density;1,temperature\"",
+         "entry \"2,density\" names no grid that a .tuv file holds, such as \"2,Smoke_zor\""},
+        {"--scene instances --mapping \"2,Smoke_zor;1,heat\"", "entry \"1,heat\" names no grid that a .tuv"},
         {good + " --set rendstep=fine", "rendstep needs a number"},
         {good + " --set simple_color=1", "simple_color needs X,Y,Z, such as 0.5,0.5,0.5, not \"1\""},
         {good + " --set simple_color=1,2,3,4", "simple_color needs X,Y,Z"},
