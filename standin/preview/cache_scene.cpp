@@ -141,17 +141,30 @@ void checkMapping(const std::string& file, const Options& options) {
         throw std::runtime_error(*complaint);
 }
 
+/// These have the library load the frame, measure the smoke and the heat, and prepare nothing costly.
+ParameterTable surveySettings() {
+    return {{"rendMode", 0.0}, {"earg", numberOf(GridChannels::ChT)}, {"targ", 0.0}, {"al_enable", 0.0}};
+}
+
+/// The user's settings load the frame, and the picture gets them again. Until then the simulator keeps its
+/// `own` values of them, or none, so that a setting whose value it has already can be told apart.
+void takeBackSettings(StagedSimulator& simulator, const ParameterTable& given, const ParameterTable& own) {
+    for (const auto& [name, value] : given) {
+        if (const auto held = own.find(name); held != own.end())
+            simulator.values[name] = held->second;
+        else
+            simulator.values.erase(name);
+    }
+    simulator.set(surveySettings());
+}
+
 Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) {
     simulator.set(options.parameters);
     const std::optional<std::string> shown = shownFile(stage, simulator, options);
     if (shown) checkMapping(*shown, options);
-    // These have the library load the frame, measure the smoke, the heat and the fuel, and prepare nothing
-    // costly.
-    simulator.set({{"rendMode", 0.0},
-                   {"earg", numberOf(GridChannels::ChT)},
-                   {"targ", 0.0},
-                   {"darg", numberOf(GridChannels::ChFuel)},
-                   {"al_enable", 0.0}});
+    simulator.set(surveySettings());
+    // And the fuel's range, as that of the smoke's colour.
+    simulator.set({{"darg", numberOf(GridChannels::ChFuel)}});
     Render render(stage);
     render.beginFrame(options.frame);
     // The fuel's range was measured as that of the smoke's colour, which no look takes from the fuel.
@@ -248,7 +261,9 @@ std::string buildCacheScene(Stage& stage, const Options& options) {
         // By custom these files have y upwards. "ifyz" would turn them the other way, onto their heads.
         simulator.node.setTransform(0, Transform::rotation({1, 0, 0}, pi / 2));
     }
+    const ParameterTable ownSettings = simulator.values;
     const Survey found = survey(stage, simulator, options);
+    takeBackSettings(simulator, options.parameters, ownSettings);
     chooseLook(simulator, found);
     showParticles(stage, simulator, found.particles);
     lightAndFrame(stage.renderer, shownBounds(found));

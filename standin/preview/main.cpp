@@ -70,11 +70,13 @@ void makePicture(RenderLibrary& library, PictureLogs& logs, const Options& optio
     stage.renderer.camera.imageWidth = options.width;
     stage.renderer.camera.imageHeight = options.height;
     const std::string advice = build(stage);
+    const std::vector<std::string> inEffect = settingsInEffect(options.parameters, stage);
     for (StagedSimulator& simulator : stage.simulators) simulator.set(options.parameters);
 
     Render render(stage);
     render.beginFrame(options.frame);
-    for (const std::string& line : idleSettings(options.parameters, stage, render)) status.say(line);
+    for (const std::string& line : idleSettings(options.parameters, inEffect, stage, render))
+        status.say(line);
     const Image image = stage.renderer.render(samplesPerPixel(samples, options),
                                               [&](int done, int total) { status.showRows(done, total); });
     if (stage.renderer.sequence.progress->getAbort()) throw std::runtime_error(describeShortage(stage));

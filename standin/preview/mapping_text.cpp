@@ -55,7 +55,36 @@ std::optional<std::string> findEntryFault(std::string_view entry) {
     return std::nullopt;
 }
 
+bool isTuvGridName(std::string_view name) {
+    for (int channel = 0; channel < GridChannels::storedCount; ++channel) {
+        if (name == GridChannels::importName(channel)) return true;
+    }
+    return false;
+}
+
+/// The channel of an entry that `findEntryFault` takes.
+int channelOf(std::string_view entry) {
+    const std::string_view channel = trimmed(entry.substr(0, entry.find(',')));
+    int number = 0;
+    std::from_chars(channel.data(), channel.data() + channel.size(), number);
+    return number;
+}
+
 } // namespace
+
+std::optional<std::string> findTuvMappingFault(std::string_view text) {
+    for (const auto piece : std::views::split(text, ';')) {
+        const std::string_view entry(piece.begin(), piece.end());
+        if (entry.empty()) continue;
+        const std::string_view name = entry.substr(entry.find(',') + 1);
+        if (isTuvGridName(name)) continue;
+        const int channel = channelOf(entry);
+        return "the mapping's entry \"" + std::string(entry) +
+               "\" names no grid that a .tuv file holds, such as \"" + std::to_string(channel) + ',' +
+               GridChannels::importName(channel) + '"';
+    }
+    return std::nullopt;
+}
 
 std::optional<std::string> findMappingFault(std::string_view text) {
     // The last entry may end with a ";" or without one.

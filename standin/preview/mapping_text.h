@@ -11,4 +11,9 @@ namespace standin {
 /// text, and map nothing, or a grid to no channel, for such an entry.
 std::optional<std::string> findMappingFault(std::string_view text);
 
+/// For a text that `findMappingFault` takes: a line for the user when an entry names a grid that no .tuv
+/// file holds. Such a file gives its grids names of its own, such as "Smoke_zor", and a mapping leaves any
+/// channel that it does not name empty.
+std::optional<std::string> findTuvMappingFault(std::string_view text);
+
 } // namespace standin

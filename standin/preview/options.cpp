@@ -91,6 +91,14 @@ void setOut(std::string_view file, Options& options) {
     options.out = file;
 }
 
+void parseSize(std::string_view text, Options& options) {
+    if (std::ranges::count(text, 'x') != 1)
+        refuse("--size needs WxH, such as 640x480, not " + inQuotes(text));
+    std::string_view height = text;
+    options.width = parseInt(takeField(height, 'x'), "the width", 1, largestSide);
+    options.height = parseInt(height, "the height", 1, largestSide);
+}
+
 /// `takeValue()` gives the argument after the option.
 void parseOption(std::string_view option, const auto& takeValue, Options& options) {
     if (option == "--help" || option == "-h") {
@@ -106,9 +114,7 @@ void parseOption(std::string_view option, const auto& takeValue, Options& option
     } else if (option == "--set") {
         parseSetting(takeValue(), options);
     } else if (option == "--size") {
-        std::string_view size = takeValue();
-        options.width = parseInt(takeField(size, 'x'), "the width", 1, largestSide);
-        options.height = parseInt(size, "the height", 1, largestSide);
+        parseSize(takeValue(), options);
     } else if (option == "--threads") {
         options.threads = parseInt(takeValue(), option, 1, mostThreads);
     } else if (option == "--out") {
@@ -125,6 +131,12 @@ void checkTogether(const Options& options, bool givesFrame) {
     if (!options.cache.empty() && !options.scenes.empty()) refuse("give a cache or a scene, not both");
     if (givesFrame && !hasFrameToken(options.cache.c_str()))
         refuse("--frame needs a pattern of frame files, such as smoke_####.tuv");
+    // The built-in scenes are made of .tuv files too.
+    const auto mapping = options.parameters.find("usrchmap");
+    const bool readsTuv = options.cache.empty() || getFileExtension(options.cache.c_str()) == "tuv";
+    if (mapping != options.parameters.end() && readsTuv) {
+        if (auto fault = findTuvMappingFault(std::get<std::string>(mapping->second))) refuse(*fault);
+    }
     if (options.out.empty()) return;
     if (options.cache.empty() && options.scenes.empty()) refuse("--out needs a cache or a scene");
     if (options.scenes.size() > 1)

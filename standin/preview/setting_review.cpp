@@ -6,6 +6,7 @@
 #include "standin/preview/settable_parameters.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace standin {
@@ -113,15 +114,47 @@ bool isTaken(const SettableParameter& parameter, const ParameterValue& value) {
     return !number || !parameter.judge(*number);
 }
 
+/// What the library reads for the parameter: its value, or 0 when it has none.
+ParameterValue heldValue(const StagedSimulator& simulator, const std::string& name,
+                         const ParameterValue& like) {
+    const auto held = simulator.values.find(name);
+    if (held != simulator.values.end()) return held->second;
+    return std::holds_alternative<Point3>(like) ? ParameterValue(Point3(0.0f)) : ParameterValue(0.0);
+}
+
+/// Such as "0.5" or "0.5,0.5,0.5".
+std::string shownValue(const ParameterValue& value) {
+    char text[64] = "";
+    if (const double* number = std::get_if<double>(&value)) std::snprintf(text, sizeof text, "%g", *number);
+    if (const Point3* xyz = std::get_if<Point3>(&value))
+        std::snprintf(text, sizeof text, "%g,%g,%g", xyz->x, xyz->y, xyz->z);
+    return text;
+}
+
 } // namespace
 
-std::vector<std::string> idleSettings(const ParameterTable& given, Stage& stage, const Render& render) {
+std::vector<std::string> settingsInEffect(const ParameterTable& given, Stage& stage) {
+    std::vector<std::string> names;
+    if (stage.simulators.empty()) return names;
+    for (const auto& [name, value] : given) {
+        const auto holds = [&](const StagedSimulator& simulator) {
+            return heldValue(simulator, name, value) == value;
+        };
+        if (std::ranges::all_of(stage.simulators, holds)) names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> idleSettings(const ParameterTable& given, std::span<const std::string> inEffect,
+                                      Stage& stage, const Render& render) {
     std::vector<std::string> lines;
     for (const auto& [name, value] : given) {
         const SettableParameter* parameter = findSettableParameter(name);
         if (!parameter || !isTaken(*parameter, value)) continue;
         if (const Reason reason = whyIdle(*parameter, stage, render))
             lines.push_back(name + " changes nothing here: " + *reason);
+        else if (std::ranges::find(inEffect, name) != inEffect.end())
+            lines.push_back(name + " changes nothing here: it is " + shownValue(value) + " already");
     }
     return lines;
 }

@@ -60,14 +60,25 @@ std::string whyNoneIsRead(const std::vector<VdbGridSummary>& grids,
                       : "it has none of the mapped grids";
 }
 
+/// Why no mapping can be offered, when a grid that the mapping leaves out would be read but for its
+/// transform. Empty otherwise.
+std::string whyNoneCanBeMapped(const std::vector<VdbGridSummary>& grids,
+                               std::span<const std::string> mappedNames) {
+    const auto isUnmappedAndNotLinear = [&](const VdbGridSummary& grid) {
+        return !isNamedIn(mappedNames, grid) && grid.components > 0 && !grid.isLinear;
+    };
+    const auto grid = std::ranges::find_if(grids, isUnmappedAndNotLinear);
+    if (grid == grids.end()) return {};
+    return "; the transform of " + inQuotes(grid->name) + " is not linear, so no mapping reads it";
+}
+
 std::string adviceOn(const std::vector<VdbGridSummary>& grids, std::span<const std::string> mappedNames) {
     if (grids.empty()) return "the file holds no grid";
-    std::string advice = whyNoneIsRead(grids, mappedNames) + "; it holds " + listOf(grids);
+    const std::string advice = whyNoneIsRead(grids, mappedNames) + "; it holds " + listOf(grids);
     const auto mappable = std::ranges::find_if(grids, canBeMapped);
-    if (mappable != grids.end())
-        advice +=
-            "; --mapping " + inQuotes(mappingFor(*mappable)) + " would read " + inQuotes(mappable->name);
-    return advice;
+    if (mappable == grids.end()) return advice + whyNoneCanBeMapped(grids, mappedNames);
+    return advice + "; --mapping " + inQuotes(mappingFor(*mappable)) + " would read " +
+           inQuotes(mappable->name);
 }
 
 /// "7", or "8 and 9".

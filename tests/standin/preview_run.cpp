@@ -32,11 +32,15 @@ Outcome runPreviewIn(const std::string& folder, const std::string& arguments, co
                       log = std::filesystem::path(png).replace_extension(".log").string();
     std::remove(png.c_str());
     std::remove(log.c_str());
-    // The Windows shell strips the quotes from a command that begins with one.
-    const std::string command = "cd " + inQuotes(folder) + " && " + (limits.empty() ? "" : limits + " && ") +
+    // "cd ." keeps the program's quotes, which the Windows shell strips from a command that begins with one.
+    const std::string command = "cd . && " + (limits.empty() ? "" : limits + " && ") +
                                 inQuotes(programPath(PREVIEW_PROGRAM)) + " " + arguments + " >" +
                                 inQuotes(output) + " 2>" + inQuotes(errors);
+    // The program starts in this process's folder. The Windows shell's "cd" would not change the drive.
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
     const bool succeeded = std::system(command.c_str()) == 0;
+    std::filesystem::current_path(started);
     return {succeeded, readTextFile(output), readTextFile(errors), Picture(png), readTextFile(log)};
 }
 

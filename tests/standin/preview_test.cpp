@@ -24,6 +24,7 @@ TEST(Preview, FramesSmokeOnAClearBackgroundAndObeysItsOptions) {
     EXPECT_GT(plain.picture.middle()[3], 250);
     EXPECT_GT(plain.picture.middle()[0], 60);
     EXPECT_EQ(runPreview(cache + " --threads 3").picture.pixels, plain.picture.pixels);
+    EXPECT_EQ(runPreview(cache + " --mapping \"2,Smoke_zor;\"").picture.pixels, plain.picture.pixels);
 
     // The camera looks a little askew, through some 17 cells.
     const Picture::Rgba green =
@@ -208,7 +209,11 @@ TEST(Preview, SaysWhichSettingsChangeNothing) {
         {smoke + " --set sampler=7", "sampler takes 0 nearest"},
         {smoke + " --set jitter=2", "jitter takes 0 for off or 1 for on"},
         {smoke + " --set rendstep=70.5", "rendstep takes whole numbers, and reads 70.5 as 70"},
-        {smoke + " --set inpoffset=0 --set smoketransp=0.5", ""},
+        // The preview's look has jitter on, and smoke of this colour.
+        {smoke + " --set jitter=1", "jitter changes nothing here: it is 1 already\n"},
+        {smoke + " --set simple_color=0.7,0.7,0.7",
+         "simple_color changes nothing here: it is 0.7,0.7,0.7 already\n"},
+        {smoke + " --set inpoffset=1 --set playat=1 --set smoketransp=0.5", ""},
         {fire + " --set selfshadow=0", ""},
     };
     for (const auto& [arguments, word] : cases) {
@@ -249,6 +254,17 @@ TEST(Preview, PutsTheScenesAndTheirCachesInTheGalleryFolderThatItIsGiven) {
     ASSERT_TRUE(scene.succeeded) << scene.errors;
     EXPECT_EQ(std::pair(scene.picture.width, scene.picture.height), std::pair(24, 18));
     EXPECT_FALSE(std::filesystem::is_empty(gallery / "caches"));
+
+    // A file where the folder would be. The system's reason follows.
+    const std::filesystem::path inFile = gallery / "instances.png" / "gallery";
+    const Outcome refused =
+        runPreviewIn(".", "--size 24x18 --scene instances --gallery " + inQuotes(inFile.string()),
+                     (inFile / "instances.png").string());
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_TRUE(
+        refused.errors.starts_with("preview: cannot make the folder " + (inFile / "caches").string() + ": "))
+        << refused.errors;
+    EXPECT_EQ(timesFound(refused.errors, "\n"), 1) << refused.errors;
 }
 
 TEST(Preview, FailsWithOneLineAndNoPicture) {
@@ -289,13 +305,19 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
         {good + " --mapping \"2,smoke;99,density\"", "entry \"99,density\" names no channel"},
         {good + " --mapping \"-1,density\"", "entry \"-1,density\" names no channel"},
         {good + " --mapping \"18,colour\"", "the channels are 1 to 10, 14 to 17 and 19 to 25"},
+        // The names that other kinds of file give their grids, where the caches are .tuv files.
+        {good + " --mapping \"2,density;1,temperature\"",
+         "entry \"2,density\" names no grid that a .tuv file holds, such as \"2,Smoke_zor\""},
+        {"--scene instances --mapping \"2,Smoke_zor;1,heat\"", "entry \"1,heat\" names no grid that a .tuv"},
         {good + " --set rendstep=fine", "rendstep needs a number"},
         {good + " --set simple_color=1", "simple_color needs X,Y,Z, such as 0.5,0.5,0.5, not \"1\""},
         {good + " --set simple_color=1,2,3,4", "simple_color needs X,Y,Z"},
         {good + " --frame 5", "--frame needs a pattern"},
         {"--scene instances --frame 5", "--frame needs a pattern"},
         {"--scene instances --scene foam", "--out names one picture, and 2 scenes"},
-        {good + " --size 64", "the height needs a number"},
+        {good + " --size 64", "--size needs WxH, such as 640x480, not \"64\""},
+        {good + " --size 64x48x2", "--size needs WxH"},
+        {good + " --size 64x", "the height needs a number"},
         {good + " --threads 0", "--threads must lie from 1"},
         {good + " --frame", "--frame needs a value"},
         {good + " --fast", "no option \"--fast\""},

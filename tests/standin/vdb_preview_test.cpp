@@ -105,6 +105,13 @@ TEST(VdbPreview, OffersOnlyAMappingThatReads) {
     expectPreviewRefuses(inQuotes(path),
                          ": the transform of \"density\" is not linear, so its voxels cannot be "
                          "read; it holds \"density\" (fog volume of float)\n");
+    // Left out of the mapping, it cannot be offered either.
+    bent.name = "soot";
+    VdbFile{.grids = {bent}}.write(path);
+    expectPreviewRefuses(inQuotes(path),
+                         ": it has none of the mapped grids; it holds \"soot\" (fog volume of float); the "
+                         "transform of \"soot\" is not linear, so no mapping reads it\n");
+    bent.name = "density";
 
     // Names that a mapping text cannot hold, or that double quotes cannot keep on a command line.
     const std::pair<const char*, const char*> cases[] = {{"soot;1", ""},

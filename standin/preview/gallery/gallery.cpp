@@ -3,10 +3,15 @@
 #include "standin/preview/gallery/particle_scenes.h"
 #include "standin/preview/gallery/volume_scenes.h"
 
+#include <stdexcept>
+
 namespace standin {
 
 CacheFolder::CacheFolder(std::filesystem::path path) : folder(std::move(path)) {
-    std::filesystem::create_directories(folder);
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    if (failure)
+        throw std::runtime_error("cannot make the folder " + folder.string() + ": " + failure.message());
 }
 
 std::string CacheFolder::provide(const std::string& name, const std::function<TuvoFrame()>& make) {

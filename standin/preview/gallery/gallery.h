@@ -11,6 +11,8 @@ namespace standin {
 /// Where the scenes keep their procedural caches.
 class CacheFolder {
 public:
+    /// Makes the folder where it is missing. Throws `std::runtime_error`, with a line for the user, when it
+    /// cannot.
     explicit CacheFolder(std::filesystem::path folder);
 
     /// The path of the cache of that name, which `make` fills when it is first asked for.
