@@ -172,9 +172,11 @@ TEST(VdbPreview, SaysWhatALargeBoxAskedForWhenMemoryRunsShort) {
     VdbFile{.grids = {{.name = "density",
                        .blocks = {{Vec3i(0), Vec3i(16), full}, {Vec3i(1000), Vec3i(16), full}}}}}
         .write(path);
-    // Under the tighter limit, the system cannot start most of the render's threads either.
-    const std::pair<const char*, const char*> limits[] = {{" --threads 2", "ulimit -v 4000000"},
-                                                          {" --threads 64", "ulimit -v 300000"}};
+    // Under the tighter limit, the system cannot start most of the render's threads either. The library's own
+    // workers are few, so that their stacks leave room on any machine.
+    const std::pair<const char*, const char*> limits[] = {
+        {" --threads 2", "ulimit -v 4000000"},
+        {" --threads 64", "export RUXO_NUM_THREADS=2; ulimit -v 300000"}};
     for (const auto& [threads, limit] : limits) {
         SCOPED_TRACE(limit);
         const Outcome outcome = runPreview(inQuotes(path) + threads, limit);
