@@ -48,14 +48,14 @@ void replaceInfinities(GridChannelData<float>& grid, const FiniteValues& found) 
     for (float& value : grid.cells) value = found.mend(value);
 }
 
-/// `mended` holds the grid's range once its infinities are replaced.
-void warnOfValuesNotFinite(const char* file, const char* gridName, const FiniteValues& mended,
-                           bool anyFinite) {
-    const auto count = static_cast<long long>(mended.notFinite);
+/// `readAs` holds the ends that the infinities were read as, and `found` counts them.
+void warnOfValuesNotFinite(const char* file, const char* gridName, const FiniteValues& found,
+                           const FiniteValues& readAs, bool anyFinite) {
+    const auto count = static_cast<long long>(found.notFinite);
     if (anyFinite) {
         logMessage("[WARNING] %s, grid %s: %lld %s not finite. Infinities are read as the nearer end of the "
                    "finite range, %g to %g.\n",
-                   file, gridName, count, count == 1 ? "voxel is" : "voxels are", mended.min, mended.max);
+                   file, gridName, count, count == 1 ? "voxel is" : "voxels are", readAs.min, readAs.max);
     } else {
         logMessage("[WARNING] %s, grid %s: none of its %lld voxels is finite. Infinities are read as %g.\n",
                    file, gridName, count, FiniteValues::withoutRange);
@@ -77,6 +77,15 @@ FiniteValues rangeOfMended(const GridChannelData<float>& grid, FiniteValues foun
     return found;
 }
 
+/// The grid's range, but at an end where infinities lay beyond it, the end that they became. The two differ
+/// only where the library's cells that no voxel stands for lie beyond the voxels.
+FiniteValues endsReadAs(const FiniteValues& voxels, const FiniteValues& grid) {
+    FiniteValues ends = grid;
+    if (voxels.infinite > voxels.positiveInfinite) ends.min = voxels.min;
+    if (voxels.positiveInfinite > 0) ends.max = voxels.max;
+    return ends;
+}
+
 } // namespace
 
 FiniteValues findFiniteValues(std::span<const float> values) {
@@ -90,10 +99,10 @@ void mendInfinities(GridChannelProxy<float>& grid, const char* file, const char*
     GridChannelData<float>& data = *grid.data;
     FiniteValues found = data.isVdb ? findLibraryValues(data) : findFiniteValues(data.cells.span());
     if (found.infinite > 0) {
-        const bool anyFinite = found.hasRange();
-        replaceInfinities(data, found);
-        found = rangeOfMended(data, found);
-        warnOfValuesNotFinite(file, gridName, found, anyFinite);
+        const FiniteValues voxels = found;
+        replaceInfinities(data, voxels);
+        found = rangeOfMended(data, voxels);
+        warnOfValuesNotFinite(file, gridName, voxels, endsReadAs(voxels, found), voxels.hasRange());
     }
     grid.min = data.min = found.min;
     grid.max = data.max = found.max;

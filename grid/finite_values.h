@@ -15,6 +15,8 @@ struct FiniteValues {
     /// NaNs and infinities.
     int64_t notFinite = 0;
     int64_t infinite = 0;
+    /// The infinities that are positive.
+    int64_t positiveInfinite = 0;
     /// What an infinity becomes when no value is finite.
     static constexpr float withoutRange = 0.0f;
 
@@ -25,6 +27,7 @@ struct FiniteValues {
         } else {
             ++notFinite;
             if (std::isinf(value)) ++infinite;
+            if (std::isinf(value) && value > 0.0f) ++positiveInfinite;
         }
     }
     bool hasRange() const { return min <= max; }

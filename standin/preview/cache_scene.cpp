@@ -6,6 +6,7 @@
 #include "foundation/zorutils/frame_file_name.h"
 #include "standin/preview/cache_particles.h"
 #include "standin/preview/looks.h"
+#include "standin/preview/memory_shortage.h"
 #include "standin/preview/vdb_contents.h"
 #include "standin/simulator/render.h"
 
@@ -171,6 +172,9 @@ Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) 
     simulator.values.erase("darg");
 
     ZorvaneFrameData* frame = simulator.currentFrame();
+    // A read that runs short of memory fails as if the file were damaged.
+    if (!frame && shown && hasRunShort())
+        throw std::runtime_error("cannot read " + *shown + ": " + describeShortage(stage));
     if (!frame) throw std::runtime_error(whyNoFrame(shown, simulator.frameLoader.lastErrorCode, options));
     const std::string file = shown.value_or(options.cache);
     const Transform cellsToWorld =

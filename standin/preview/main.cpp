@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <span>
 
 namespace {
@@ -62,13 +63,8 @@ int samplesPerPixel(int samples, const Options& options) {
 }
 
 /// `build(Stage&)` sets the scene, and returns what the user might like to know when nothing in it shows.
-void makePicture(RenderLibrary& library, PictureLogs& logs, const Options& options, int samples,
-                 const std::string& file, const auto& build) {
-    const PictureLogs::Scope log(logs, file);
-    StatusLine status(file);
-    Stage stage(library, {.threads = options.threads});
-    stage.renderer.camera.imageWidth = options.width;
-    stage.renderer.camera.imageHeight = options.height;
+Image renderPicture(Stage& stage, StatusLine& status, const Options& options, int samples,
+                    const auto& build) {
     const std::string advice = build(stage);
     const std::vector<std::string> inEffect = settingsInEffect(options.parameters, stage);
     for (StagedSimulator& simulator : stage.simulators) simulator.set(options.parameters);
@@ -77,14 +73,35 @@ void makePicture(RenderLibrary& library, PictureLogs& logs, const Options& optio
     render.beginFrame(options.frame);
     for (const std::string& line : idleSettings(options.parameters, inEffect, stage, render))
         status.say(line);
-    const Image image = stage.renderer.render(samplesPerPixel(samples, options),
-                                              [&](int done, int total) { status.showRows(done, total); });
+    Image image = stage.renderer.render(samplesPerPixel(samples, options),
+                                        [&](int done, int total) { status.showRows(done, total); });
     if (stage.renderer.sequence.progress->getAbort()) throw std::runtime_error(describeShortage(stage));
     const auto isBlank = [](const Pixel& pixel) { return pixel.alpha == Color{} && pixel.color == Color{}; };
-    if (std::ranges::all_of(image.pixels, isBlank))
+    if (std::ranges::all_of(image.pixels, isBlank)) {
+        // A grid that could not be decoded for want of memory shows nothing.
+        if (hasRunShort()) throw std::runtime_error(describeShortage(stage));
         throw std::runtime_error("nothing in the cache shows with these settings" +
                                  (advice.empty() ? "" : "; " + advice));
-    writePng(file, image, stage.renderer.world.background != nullptr);
+    }
+    return image;
+}
+
+void makePicture(RenderLibrary& library, PictureLogs& logs, const Options& options, int samples,
+                 const std::string& file, const auto& build) {
+    const PictureLogs::Scope log(logs, file);
+    StatusLine status(file);
+    Stage stage(library, {.threads = options.threads});
+    stage.renderer.camera.imageWidth = options.width;
+    stage.renderer.camera.imageHeight = options.height;
+    std::optional<Image> image;
+    try {
+        image = renderPicture(stage, status, options, samples, build);
+    } catch (const std::bad_alloc&) {
+        // Once the library has run short, the grid is what took the memory, and the stage can tell of it.
+        if (!hasRunShort()) throw;
+        throw std::runtime_error(describeShortage(stage));
+    }
+    writePng(file, *image, stage.renderer.world.background != nullptr);
     status.finish();
 }
 

@@ -69,4 +69,8 @@ std::string describeShortage(Stage& stage) {
     return text;
 }
 
+bool hasRunShort() {
+    return memory::largestFailedRequest() > 0;
+}
+
 } // namespace standin

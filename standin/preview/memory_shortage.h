@@ -10,4 +10,8 @@ class Stage;
 /// grid in cells, the most that one request asked for and did not get, and what the light cache takes.
 std::string describeShortage(Stage& stage);
 
+/// Whether an allocation of the library has failed. The library then goes on without what it asked for, and
+/// what it shows may be missing for that reason alone.
+bool hasRunShort();
+
 } // namespace standin

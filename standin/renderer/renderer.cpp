@@ -6,7 +6,9 @@
 #include "standin/renderer/ray_tracer.h"
 #include "standin/renderer/render_thread.h"
 
+#include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 
 using namespace RuxUtils;
@@ -187,7 +189,16 @@ Image Renderer::render(int samplesPerPixel, const RowsDone& rowsDone) {
     };
 
     std::vector<std::thread> helpers;
-    for (int thread = 1; thread < sequence.threadCount; ++thread) helpers.emplace_back(renderRows, thread);
+    helpers.reserve(static_cast<size_t>(std::max(sequence.threadCount - 1, 0)));
+    for (int thread = 1; thread < sequence.threadCount; ++thread) {
+        // A helper that the system cannot start, for want of memory for its stack, leaves its rows to the
+        // others.
+        try {
+            helpers.emplace_back(renderRows, thread);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     renderRows(0);
     for (std::thread& helper : helpers) helper.join();
     if (rowsDone) rowsDone(finishedRows, image.height);

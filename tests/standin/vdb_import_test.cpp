@@ -152,8 +152,12 @@ TEST_F(VdbImport, ReadsInfinitiesAsTheNearerEndOfTheFiniteRangeAndSaysSo) {
                        .background = Vector(1.5f),
                        .fills = {{Vec3i(0), Vec3i(8), Vector(-infinity)}},
                        .blocks = {{{8, 0, 0}, {2, 1, 1}, [](const Vector& p) { return Vector(p.x + 1); }}}};
+    // The same with a background below the voxels: the infinities become the voxels' end, not the grid's.
+    VdbGrid fuel = heat;
+    fuel.name = "fuel";
+    fuel.background = Vector(0.5f);
     const test::LogCapture log;
-    ASSERT_EQ(load({.grids = {smoke, heat}}, "2,density;2,smoke;1,heat;"), ReadResult::ok);
+    ASSERT_EQ(load({.grids = {smoke, heat, fuel}}, "2,density;2,smoke;1,heat;10,fuel;"), ReadResult::ok);
     ASSERT_EQ(frame.resolution, Vec3i(10, 8, 8));
 
     std::vector<float> smokeRead;
@@ -162,21 +166,28 @@ TEST_F(VdbImport, ReadsInfinitiesAsTheNearerEndOfTheFiniteRangeAndSaysSo) {
     const auto heatAt = [&](const Vec3i& cell) { return test::cellOf(frame.channels[ChT], cell); };
     EXPECT_EQ(std::vector({heatAt({0, 0, 0}), heatAt({7, 7, 7}), heatAt({9, 0, 0}), heatAt({9, 7, 7})}),
               std::vector<float>({1, 1, 2, 1.5f}));
+    EXPECT_EQ(std::pair(test::cellOf(frame.channels[ChFuel], {0, 0, 0}),
+                        test::cellOf(frame.channels[ChFuel], {9, 7, 7})),
+              std::pair(1.0f, 0.5f));
     for (const auto& [channel, lowest, highest] :
-         {std::tuple(ChSmoke, 0.0f, 3.0f), std::tuple(ChT, 1.0f, 2.0f)}) {
+         {std::tuple(ChSmoke, 0.0f, 3.0f), std::tuple(ChT, 1.0f, 2.0f), std::tuple(ChFuel, 0.5f, 2.0f)}) {
         float range[2];
         ASSERT_TRUE(frame.getChannelRange(channel, range));
         EXPECT_EQ(std::pair(range[0], range[1]), std::pair(lowest, highest - lowest)) << channel;
     }
 
     const std::string logged = log.text();
-    EXPECT_EQ(test::timesFound(logged, "[WARNING]"), 2) << logged;
+    EXPECT_EQ(test::timesFound(logged, "[WARNING]"), 3) << logged;
     EXPECT_EQ(test::timesFound(logged,
                                "frame.vdb, grid \"density\" or \"smoke\": 2 voxels are not finite. "
                                "Infinities are read as the nearer end of the finite range, 0 to 3.\n"),
               1)
         << logged;
     EXPECT_EQ(test::timesFound(logged, "grid \"heat\": 512 voxels are not finite."), 1) << logged;
+    EXPECT_EQ(test::timesFound(logged, "grid \"fuel\": 512 voxels are not finite. Infinities are read as the "
+                                       "nearer end of the finite range, 1 to 2.\n"),
+              1)
+        << logged;
 }
 
 TEST_F(VdbImport, ChannelsThatShowOneGridOrItsInstanceAreWrittenApart) {

@@ -179,14 +179,23 @@ TEST(VdbPreview, SaysWhatALargeBoxAskedForWhenMemoryRunsShort) {
     VdbFile{.grids = {{.name = "density",
                        .blocks = {{Vec3i(0), Vec3i(16), full}, {Vec3i(1000), Vec3i(16), full}}}}}
         .write(path);
-    const Outcome outcome = runPreview(inQuotes(path) + " --threads 2", "ulimit -v 4000000");
-    EXPECT_FALSE(outcome.succeeded);
-    EXPECT_EQ(outcome.errors,
-              "preview: out of memory in a box of 1016 x 1016 x 1016 cells: 12.6 GB were asked for "
-              "at once; the light cache takes 12 bytes a cell, 12.6 GB here, and --set "
-              "lightcache=0 needs far less\n");
-    EXPECT_EQ(timesFound(outcome.log, "[ERROR] Out of memory during volumetric rendering"), 1) << outcome.log;
-    EXPECT_TRUE(outcome.output.ends_with(previewLogPath() + ": 1 error\n")) << outcome.output;
+    // Under the tighter limit, the system cannot start most of the render's threads either. The library's own
+    // workers are few, so that their stacks leave room on any machine.
+    const std::pair<const char*, const char*> limits[] = {
+        {" --threads 2", "ulimit -v 4000000"},
+        {" --threads 64", "export RUXO_NUM_THREADS=2; ulimit -v 300000"}};
+    for (const auto& [threads, limit] : limits) {
+        SCOPED_TRACE(limit);
+        const Outcome outcome = runPreview(inQuotes(path) + threads, limit);
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.errors,
+                  "preview: out of memory in a box of 1016 x 1016 x 1016 cells: 12.6 GB were asked for "
+                  "at once; the light cache takes 12 bytes a cell, 12.6 GB here, and --set "
+                  "lightcache=0 needs far less\n");
+        EXPECT_EQ(timesFound(outcome.log, "[ERROR] Out of memory during volumetric rendering"), 1)
+            << outcome.log;
+        EXPECT_TRUE(outcome.output.ends_with(previewLogPath() + ": 1 error\n")) << outcome.output;
+    }
 }
 
 TEST(VdbPreview, ShowsALevelSetAsTheSolidSurfaceWhereItsDistancesPassZero) {
