@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ruxutils/aligned_memory.h"
 #include "foundation/ruxutils/alloc_buffer.h"
 #include "foundation/ruxutils/heap.h"
 #include "foundation/zorutils/log.h"
@@ -22,19 +23,47 @@ void constructSlots(T* first, size_t count) {
     if constexpr (!leavesSlotsUntouched<T>) std::uninitialized_default_construct_n(first, count);
 }
 
+/// Whether elements of this type must start further apart than the heap aligns its blocks, as a record that
+/// fills a cache line of its own does.
+template <typename T>
+constexpr bool isOverAligned = alignof(T) > alignof(std::max_align_t);
+
+/// Room for `count` elements on the module heap, on their alignment; null when there is none.
+template <typename T>
+T* allocSlots(size_t count) {
+    if constexpr (isOverAligned<T>) {
+        static_assert(RuxUtils::blockAlignment % alignof(T) == 0, "Aligned blocks do not align so far.");
+        return count <= size_t(PTRDIFF_MAX) / sizeof(T)
+                   ? static_cast<T*>(RuxUtils::alignedMalloc(count * sizeof(T)))
+                   : nullptr;
+    } else {
+        return RuxUtils::allocBuffer<T>(count);
+    }
+}
+
+/// Frees what `allocSlots` gave. Null is accepted.
+template <typename T>
+void freeSlots(T* first) {
+    if constexpr (isOverAligned<T>)
+        RuxUtils::alignedFree(first);
+    else
+        RuxUtils::heapFree(first);
+}
+
 } // namespace ZORUtils
 
-/// Makes `count` default-initialised elements on the module heap, to be freed with `deleteArray`.
+/// Makes `count` default-initialised elements on the module heap, each on its alignment, to be freed with
+/// `deleteArray`.
 /// On failure `out` is null and the result false; only a throwing constructor is logged.
 template <typename T>
 [[nodiscard]] bool newArray(T*& out, size_t count) {
-    out = RuxUtils::allocBuffer<T>(count);
+    out = ZORUtils::allocSlots<T>(count);
     if (!out) return false;
     try {
         ZORUtils::constructSlots(out, count);
         return true;
     } catch (...) {
-        RuxUtils::heapFree(std::exchange(out, nullptr));
+        ZORUtils::freeSlots(std::exchange(out, nullptr));
         logMessage("[ERROR] newArray failed to allocate %.0f\n", double(float(count)));
         return false;
     }
@@ -44,7 +73,7 @@ template <typename T>
 template <typename T>
 void deleteArray(T* elements, size_t count) {
     if (elements) std::destroy_n(elements, count);
-    RuxUtils::heapFree(elements);
+    ZORUtils::freeSlots(elements);
 }
 
 namespace ZORUtils {

@@ -1,6 +1,7 @@
 #include "render/particles/particle_trees.h"
 
 #include "foundation/zorutils/kd_tree/ray_walk.h"
+#include "foundation/zorutils/log.h"
 #include "volume/volume_shader.h"
 
 #include <bit>
@@ -40,14 +41,23 @@ bool ParticleSphereTree::buildOver(std::span<const SphereRecord> records,
     moving = shader.params.motionBlurOn;
     shutterLength = shader.params.shutterLength;
     shutterCentre = shader.params.shutterCentre;
-    if (buildFor(shader, records.size(), moving ? Mode::transformed : Mode::boxes) && (moving || pack()))
-        return true;
-    clear();
-    return false;
+    if (!buildFor(shader, records.size(), moving ? Mode::transformed : Mode::boxes)) {
+        clear();
+        return false;
+    }
+    if (!moving && !pack()) logMessage("#sphere tree not packed\n");
+    return true;
 }
 
 bool ParticleSphereTree::pack() {
-    if (!packed.pack(root())) return false;
+    if (packed.pack(root()) && copyBalls()) return true;
+    // Rays then walk the tree itself, as they do among moving spheres.
+    packed.clear();
+    balls.clear();
+    return false;
+}
+
+bool ParticleSphereTree::copyBalls() {
     const std::span<const int> listed = packed.objects();
     const size_t withPadding = listed.size() + screenWidth - 1;
     if (withPadding > INT_MAX || !balls.setExactSize(static_cast<int>(withPadding), Ball{})) return false;

@@ -36,7 +36,8 @@ private:
 class ParticleSphereTree final : public ParticleRecordTree {
 public:
     /// The spheres move over the shader's shutter when its motion blur is on. There is one velocity for each
-    /// record, or none. False when memory runs out.
+    /// record, or none. False when memory runs out for the tree; without memory for its packed copy, rays
+    /// walk the tree itself.
     [[nodiscard]] bool buildOver(std::span<const SphereRecord> records,
                                  std::span<const Vector> recordVelocities, VolumeShader& shader);
 
@@ -72,8 +73,10 @@ private:
     static constexpr int screenWidth = 4;
 
     Vector velocityOf(int sphere) const { return velocities.empty() ? Vector{} : velocities[sphere]; }
-    /// Copies the tree for the ray walks of resting spheres. False when memory runs out.
+    /// Copies the tree for the ray walks of resting spheres. False, and no copy, when it cannot.
     bool pack();
+    /// Fills `balls` for the packed copy's leaves. False when memory runs out.
+    bool copyBalls();
     /// The ray test of a sphere of `radiusSq` from whose centre the ray starts at `origin`.
     HitKind intersectFrom(const Vector& origin, float radiusSq, Ray& ray) const;
 

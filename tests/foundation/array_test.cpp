@@ -6,6 +6,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/random.h"
 
+#include <numeric>
 #include <stdexcept>
 #include <vector>
 
@@ -206,6 +207,25 @@ TEST(NewArray, OwnsItsElementsAndFailsSilentlyWithoutMemory) {
     EXPECT_FALSE(array.allocate(SIZE_MAX / sizeof(Tracked) + 2));
     EXPECT_EQ(Tracked::alive, 0);
     EXPECT_EQ(log.text(), "");
+}
+
+TEST(NewArray, PlacesElementsThatFillACacheLineEachOnALine) {
+    struct alignas(64) Line : Tracked {};
+    test::Random random;
+    const int64_t blocks = standin::memory::liveBlocks();
+    std::vector<OwnedArray<Line>> arrays(40);
+    std::vector<OwnedArray<char>> between(arrays.size());
+    for (size_t i = 0; i < arrays.size(); ++i) {
+        // Blocks of odd sizes in between move the heap's next block from line to line.
+        ASSERT_TRUE(between[i].allocate(1 + random.below(100)) && arrays[i].allocate(1 + random.below(9)));
+        for (const Line& line : arrays[i]) ASSERT_EQ(reinterpret_cast<uintptr_t>(&line) % 64, 0u) << i;
+    }
+    EXPECT_EQ(Tracked::alive, std::transform_reduce(arrays.begin(), arrays.end(), 0, std::plus(),
+                                                    [](const auto& array) { return int(array.count()); }));
+    arrays.clear();
+    between.clear();
+    EXPECT_EQ(Tracked::alive, 0);
+    EXPECT_EQ(standin::memory::liveBlocks(), blocks);
 }
 
 TEST(NewArray, UnwindsAndLogsAThrowingConstructor) {

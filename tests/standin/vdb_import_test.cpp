@@ -5,10 +5,14 @@
 #include "tests/support/heap_faults.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/near.h"
+#include "tests/support/random.h"
 #include "tests/support/vdb_file.h"
 #include "tests/support/vdb_library.h"
 
+#include <cfloat>
 #include <filesystem>
+#include <malloc.h>
+#include <numeric>
 
 namespace {
 
@@ -258,6 +262,122 @@ TEST_F(VdbImport, AGridOfTooManyCellsIsDownsampledAndStaysInPlace) {
         EXPECT_EQ(sampleInWorld(Vector(0.0f), ChSmoke).x, 0.0f);
         EXPECT_EQ(sampleInWorld(Vector(684.0f), ChSmoke).x, 2.0f);
     }
+}
+
+/// A density of background 0.5: numbered voxels, a box of 2 that holds whole tiles, an inactive box of 7,
+/// and one voxel of 3 at `lonely`.
+VdbFile scatteredGrid(const Vec3i& lonely) {
+    return {.grids = {{.name = "density",
+                       .background = Vector(0.5f),
+                       .fills = {{{16, 0, 0}, Vec3i(24), Vector(2.0f)},
+                                 {{0, 16, 16}, Vec3i(8), Vector(7.0f), /*isActive=*/false},
+                                 {lonely, Vec3i(1), Vector(3.0f)}},
+                       .blocks = {{Vec3i(0), {13, 9, 11}, numbered}}}}};
+}
+
+/// What `scatteredGrid` holds at a voxel, worked out from its description.
+float scatteredValue(const Vec3i& voxel, const Vec3i& lonely) {
+    const auto holds = [&](const Vec3i& first, const Vec3i& size) { return size.holds(voxel - first); };
+    if (holds(Vec3i(0), {13, 9, 11})) return numbered(voxel.toVector()).x;
+    if (holds({16, 0, 0}, Vec3i(24))) return 2.0f;
+    return voxel == lonely ? 3.0f : 0.5f;
+}
+
+TEST_F(VdbImport, EveryReadOfACellAgreesWithTheGridHoweverFarApartItsVoxelsLie) {
+    // Far off, the lonely voxel makes a box of millions of leaves' places, against a handful of leaves.
+    for (const Vec3i& lonely : {Vec3i(50, 3, 7), Vec3i(1 << 20, 3, 7)}) {
+        SCOPED_TRACE(lonely.x);
+        ASSERT_EQ(load(scatteredGrid(lonely), "2,density;"), ReadResult::ok);
+        const Vec3i size = frame.resolution;
+        ASSERT_EQ(size, Vec3i(lonely.x + 1, 24, 24));
+        const GridChannelData<float>& grid = *frame.channels[ChSmoke].data;
+        const auto expected = [&](const Vec3i& cell) {
+            return scatteredValue(minEach(maxEach(cell, Vec3i(0)), size - Vec3i(1)), lonely);
+        };
+
+        test::Random random;
+        const auto near = [&](const Vec3i& place, int reach) {
+            return place + Vec3i(random.below(2 * reach), random.below(2 * reach), random.below(2 * reach)) -
+                   Vec3i(reach);
+        };
+        float weights[27];
+        std::iota(weights, weights + 27, 1.0f);
+        for (int trial = 0; trial < 3000; ++trial) {
+            // Around the voxels, around the lonely one, and anywhere, far outside the box too.
+            const Vec3i cell = trial % 3 == 0   ? near(Vec3i(20), 28)
+                               : trial % 3 == 1 ? near(lonely, 6)
+                                                : near(Vec3i(0), 2 * lonely.x);
+            SCOPED_TRACE(testing::Message() << cell.x << " " << cell.y << " " << cell.z);
+            if (size.holds(cell)) {
+                ASSERT_EQ(ReadVDBvoxel(grid.vdbGrid, 0, size.indexOf(cell)), expected(cell));
+            }
+
+            float sum2 = 0, sum3 = 0, min2 = FLT_MAX, max2 = -FLT_MAX, min3 = FLT_MAX, max3 = -FLT_MAX;
+            for (int tap = 0; tap < 27; ++tap) {
+                const Vec3i step = Vec3i(3).cellAt(tap);
+                const float around = expected(cell - Vec3i(1) + step);
+                sum3 += weights[tap] * around;
+                min3 = std::min(min3, around);
+                max3 = std::max(max3, around);
+                if (tap < 8) {
+                    const float above = expected(cell + Vec3i(2).cellAt(tap));
+                    sum2 += weights[tap] * above;
+                    min2 = std::min(min2, above);
+                    max2 = std::max(max2, above);
+                }
+            }
+            // Every sum is exact, whatever the order of its terms.
+            ASSERT_EQ(SumVDBcube2x2(grid.vdbGrid, 0, cell.data(), weights), sum2);
+            ASSERT_EQ(SumVDBcube3x3(grid.vdbGrid, 0, cell.data(), weights, 0.0f), sum3);
+            float min = FLT_MAX, max = -FLT_MAX;
+            MinMaxVDBcube2x2(grid.vdbGrid, 0, cell.data(), &min, &max);
+            ASSERT_EQ(std::pair(min, max), std::pair(min2, max2));
+            min = FLT_MAX, max = -FLT_MAX;
+            MinMaxVDBcube3x3(grid.vdbGrid, 0, cell.data(), &min, &max);
+            ASSERT_EQ(std::pair(min, max), std::pair(min3, max3));
+        }
+
+        // A written cell reads back, in a leaf, a tile and empty space alike.
+        for (const Vec3i& cell :
+             {Vec3i(2, 3, 4), Vec3i(30, 10, 20), Vec3i(44, 20, 20), lonely - Vec3i(2, 0, 0)}) {
+            WriteVDBvoxel(grid.vdbGrid, 0, size.indexOf(cell), -9.0f);
+            EXPECT_EQ(ReadVDBvoxel(grid.vdbGrid, 0, size.indexOf(cell)), -9.0f);
+            float min = FLT_MAX, max = -FLT_MAX;
+            MinMaxVDBcube2x2(grid.vdbGrid, 0, cell.data(), &min, &max);
+            EXPECT_EQ(min, -9.0f);
+        }
+    }
+}
+
+/// Bytes that the C runtime's heap has handed out and not yet taken back.
+int64_t heapBytesInUse() {
+    const struct mallinfo2 books = mallinfo2();
+    return static_cast<int64_t>(books.uordblks + books.hblkhd);
+}
+
+TEST_F(VdbImport, AGridCostsMemoryForItsVoxelsAndNotForItsBox) {
+    constexpr int64_t probe = 8 << 20;
+    const int64_t booked = heapBytesInUse();
+    char* volatile block = static_cast<char*>(std::malloc(probe));
+    const bool isBooked = heapBytesInUse() - booked >= probe;
+    std::free(block);
+    if (!isBooked) GTEST_SKIP() << "the C runtime keeps no books of its heap here";
+
+    // Each of two voxels has a branch of the tree to itself, however far apart they are.
+    const auto heldFor = [&](int apart) {
+        VdbFile{.grids = {{.name = "density",
+                           .fills = {{Vec3i(0), Vec3i(1), Vector(1.0f)},
+                                     {{apart, 0, 0}, Vec3i(1), Vector(1.0f)}}}}}
+            .write(path);
+        const int64_t before = heapBytesInUse();
+        ZorvaneFrameData two;
+        EXPECT_EQ(two.loadFile(path.c_str(), "2,density;", 0.0, true, false), ReadResult::ok);
+        EXPECT_EQ(two.resolution.x, apart + 1);
+        return heapBytesInUse() - before;
+    };
+    heldFor(1 << 14);
+    const int64_t nearBy = heldFor(1 << 14);
+    EXPECT_LT(heldFor(1 << 24) - nearBy, 1 << 20) << nearBy << " bytes for voxels 2^14 apart";
 }
 
 TEST_F(VdbImport, UnusableFilesGiveAResultAndNoGrids) {

@@ -30,13 +30,12 @@ private:
     using ChannelColors = std::array<Color, cachedChannels.size()>;
 
     /// A layer's lock on a cache line of its own, so that threads storing cells of neighbouring layers do
-    /// not slow each other.
+    /// not slow each other. `newArray` places each on its alignment.
     static constexpr size_t cacheLine = 64;
-    struct LayerLock {
+    struct alignas(cacheLine) LayerLock {
         RuxUtils::CriticalSection lock;
-        std::byte padding[cacheLine - sizeof(RuxUtils::CriticalSection)];
     };
-    static_assert(sizeof(LayerLock) == cacheLine);
+    static_assert(sizeof(LayerLock) == cacheLine && alignof(LayerLock) == cacheLine);
 
     bool allocateArrays(RuxUtils::RuxoCore& core);
     void freeArrays();

@@ -7,8 +7,8 @@ namespace standin::vdb {
 SparseGrid::SparseGrid(FloatGrid::Ptr grid, const CellLayout& layout)
     : grid(std::move(grid)), tree(this->grid->tree()), origin(layout.origin), resolution(layout.resolution),
       firstBlock(blockOf(voxelOf(Vec3i(0)))),
-      blockCounts(blockOf(voxelOf(resolution - Vec3i(1))) - firstBlock + Vec3i(1)),
-      blocks(static_cast<size_t>(blockCounts.cellCount())) {
+      blockCounts(blockOf(voxelOf(resolution - Vec3i(1))) - firstBlock + Vec3i(1)) {
+    if (tablePays()) blocks.resize(static_cast<size_t>(blockCounts.cellCount()));
     mapBlocks();
 }
 
@@ -18,8 +18,13 @@ SparseGrid::~SparseGrid() {
     serially([this] { grid.reset(); });
 }
 
-float SparseGrid::readClamped(const Vec3i& cell) const {
-    return valueAt(voxelOf(minEach(maxEach(cell, Vec3i(0)), resolution - Vec3i(1))));
+bool SparseGrid::tablePays() const {
+    // The table then adds at most a quarter to the memory of the leaves. A box too small to matter always
+    // has one.
+    constexpr int64_t blocksPerLeaf = 32, blocksOfAnySmallBox = 4096;
+    static_assert(blocksPerLeaf * sizeof(Block) <= Leaf::SIZE * sizeof(float) / 4);
+    const auto leafCount = static_cast<int64_t>(tree.leafCount());
+    return blockCounts.cellCount() <= std::max(blocksPerLeaf * leafCount, blocksOfAnySmallBox);
 }
 
 void SparseGrid::mapBlocks() {
@@ -43,9 +48,10 @@ void SparseGrid::mapBlock(size_t index, const openvdb::tree::ValueAccessor<const
 void SparseGrid::write(int64_t index, float value) {
     const openvdb::Coord voxel = voxelOf(resolution.cellAt(index));
     // Smoothing may rewrite every cell, which must not fill the empty space with leaves.
-    if (valueAt(voxel) == value) return;
+    if (valueOf(voxel) == value) return;
     leaves.clear();
     tree.setValueOn(voxel, value);
+    if (blocks.empty()) return;
     const size_t block = blockIndexOf(voxel);
     if (blocks[block].offsetMask == 0) mapBlock(block, openvdb::tree::ValueAccessor<const FloatTree>(tree));
 }

@@ -33,7 +33,7 @@ public:
     SparseGrid(FloatGrid::Ptr grid, const CellLayout& layout);
     ~SparseGrid();
 
-    float read(int64_t index) const { return valueAt(voxelOf(resolution.cellAt(index))); }
+    float read(int64_t index) const { return valueOf(voxelOf(resolution.cellAt(index))); }
     void write(int64_t index, float value);
 
     /// The `size`^3 cells from `first` on, x fastest. Those past an edge read as the edge's cell.
@@ -66,12 +66,37 @@ private:
         return static_cast<size_t>(blockCounts.indexOf(blockOf(voxel) - firstBlock));
     }
     /// The value of a voxel of the frame's cells.
+    float valueOf(const openvdb::Coord& voxel) const {
+        return blocks.empty() ? valueInTree(voxel) : valueAt(voxel);
+    }
+    /// The same through the table.
     float valueAt(const openvdb::Coord& voxel) const {
         const Block& block = blocks[blockIndexOf(voxel)];
         return block.values[Leaf::coordToOffset(voxel) & block.offsetMask];
     }
-    float readClamped(const Vec3i& cell) const;
+    Vec3i clampToBox(const Vec3i& cell) const {
+        return minEach(maxEach(cell, Vec3i(0)), resolution - Vec3i(1));
+    }
+    float readClamped(const Vec3i& cell) const { return valueAt(voxelOf(clampToBox(cell))); }
 
+    /// Whether the cube of `size`^3 cells from `first` on lies in the box and in one block.
+    template <int size>
+    bool isInOneBlock(const Vec3i& first) const;
+    /// The `size`^3 values that `valueAt(step)` gives for each step from 0, x fastest.
+    template <int size, typename ValueAt>
+    static std::array<float, size * size * size> gather(ValueAt valueAt);
+    /// The cube from offset `corner` of a block whose voxels are `values`, as a `Block` has them.
+    template <int size>
+    static std::array<float, size * size * size> gatherInBlock(const float* values, uint32_t offsetMask,
+                                                               uint32_t corner);
+
+    // The reads without a table, kept out of the reads through one.
+    [[gnu::noinline]] float valueInTree(const openvdb::Coord& voxel) const { return tree.getValue(voxel); }
+    template <int size>
+    [[gnu::noinline]] std::array<float, size * size * size> readCubeInTree(const Vec3i& first) const;
+
+    /// Whether a table of the blocks costs little beside the leaves that the tree holds.
+    bool tablePays() const;
     /// Points each block at what the tree holds there now.
     void mapBlocks();
     void mapBlock(size_t index, const openvdb::tree::ValueAccessor<const FloatTree>& voxels);
@@ -82,7 +107,8 @@ private:
     const Vec3i resolution;
 
     /// The blocks that hold the cells, x fastest; reading through them needs no descent of the tree. Changed
-    /// only where the tree is, so that it shares the tree's rules for threads.
+    /// only where the tree is, so that it shares the tree's rules for threads. Empty when the box holds far
+    /// more blocks than the tree has leaves, and the tree is read instead.
     Vec3i firstBlock, blockCounts;
     std::vector<Block> blocks;
 
@@ -99,26 +125,52 @@ struct GridHandle {
 };
 
 template <int size>
-std::array<float, size * size * size> SparseGrid::readCube(const Vec3i& first) const {
-    const auto gather = [](auto valueAt) {
-        std::array<float, size * size * size> values;
-#pragma GCC unroll 27
-        for (int tap = 0; tap < size * size * size; ++tap) values[tap] = valueAt(Vec3i(size).cellAt(tap));
-        return values;
-    };
+bool SparseGrid::isInOneBlock(const Vec3i& first) const {
     const Vec3i last = first + Vec3i(size - 1);
     const openvdb::Coord low = voxelOf(first), high = voxelOf(last);
     // The bits in which the corners differ tell whether one block holds them both.
     const auto differing =
         static_cast<uint32_t>((low.x() ^ high.x()) | (low.y() ^ high.y()) | (low.z() ^ high.z()));
-    const bool isInBlock = resolution.holds(first) && resolution.holds(last) && differing < Leaf::DIM;
-    if (!isInBlock) return gather([&](const Vec3i& step) { return readClamped(first + step); });
+    return resolution.holds(first) && resolution.holds(last) && differing < Leaf::DIM;
+}
 
-    const Block& block = blocks[blockIndexOf(low)];
-    const uint32_t corner = Leaf::coordToOffset(low);
-    return gather([&](const Vec3i& step) {
-        return block.values[(corner + Leaf::coordToOffset({step.x, step.y, step.z})) & block.offsetMask];
+template <int size, typename ValueAt>
+std::array<float, size * size * size> SparseGrid::gather(ValueAt valueAt) {
+    std::array<float, size * size * size> values;
+#pragma GCC unroll 27
+    for (int tap = 0; tap < size * size * size; ++tap) values[tap] = valueAt(Vec3i(size).cellAt(tap));
+    return values;
+}
+
+template <int size>
+std::array<float, size * size * size> SparseGrid::gatherInBlock(const float* values, uint32_t offsetMask,
+                                                                uint32_t corner) {
+    return gather<size>([&](const Vec3i& step) {
+        return values[(corner + Leaf::coordToOffset({step.x, step.y, step.z})) & offsetMask];
     });
+}
+
+template <int size>
+std::array<float, size * size * size> SparseGrid::readCube(const Vec3i& first) const {
+    if (blocks.empty()) return readCubeInTree<size>(first);
+    if (!isInOneBlock<size>(first))
+        return gather<size>([&](const Vec3i& step) { return readClamped(first + step); });
+    const openvdb::Coord low = voxelOf(first);
+    const Block& block = blocks[blockIndexOf(low)];
+    return gatherInBlock<size>(block.values, block.offsetMask, Leaf::coordToOffset(low));
+}
+
+template <int size>
+std::array<float, size * size * size> SparseGrid::readCubeInTree(const Vec3i& first) const {
+    if (!isInOneBlock<size>(first))
+        return gather<size>(
+            [&](const Vec3i& step) { return tree.getValue(voxelOf(clampToBox(first + step))); });
+    const openvdb::Coord low = voxelOf(first);
+    const uint32_t corner = Leaf::coordToOffset(low);
+    if (const Leaf* leaf = tree.probeConstLeaf(low))
+        return gatherInBlock<size>(leaf->buffer().data(), Leaf::SIZE - 1, corner);
+    const float value = tree.getValue(low);
+    return gatherInBlock<size>(&value, 0, corner);
 }
 
 } // namespace standin::vdb

@@ -1,6 +1,7 @@
 #include "render/particles/shading/fresnel.h"
 #include "tests/render/particles/shading_fixture.h"
 #include "tests/support/frames.h"
+#include "tests/support/heap_faults.h"
 #include "tests/support/random.h"
 #include "tests/support/volumes.h"
 
@@ -149,6 +150,37 @@ TEST(SphereShading, ARayMeetsAMovingSphereAtItsTime) {
     drop.core().flags = ParticleFlag::ownTime;
     const float ownTime = ParticleLamp(lamp).getRandom();
     EXPECT_TRUE(lieAt(drop.layers(lamp), {4 * ownTime - 1, 4 * ownTime + 1}));
+}
+
+TEST(SphereShading, SpheresLookTheSameWhenTheirTreeCannotBePacked) {
+    test::Random random;
+    std::vector<ShadedParticles::Particle> cloud;
+    for (int i = 0; i < 60; ++i) {
+        const Vector p = random.point(-1.0f, 1.0f);
+        cloud.push_back({{4 * p.x, p.y, 0.2f * p.z}, random.uniform(0.2f, 0.5f)});
+    }
+    const int64_t allocations = test::countAllocations([&] { ShadedParticles counted(spheres, cloud); });
+    ShadedParticles packed(spheres, cloud);
+    // The spheres of the packed copy are the last block of a build.
+    const test::HeapFault fault(allocations - 1);
+    ShadedParticles unpacked(spheres, cloud);
+    ASSERT_TRUE(fault.struck());
+    EXPECT_FALSE(unpacked.abortRequested());
+
+    ParticleLamp lamp;
+    size_t walls = 0;
+    for (int ray = 0; ray < 50; ++ray) {
+        const float y = random.uniform(-1.2f, 1.2f);
+        const std::vector<Layer> expected = packed.layers(lamp, y), seen = unpacked.layers(lamp, y);
+        ASSERT_EQ(seen.size(), expected.size()) << "y " << y;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].t, expected[i].t);
+            EXPECT_TRUE(isNear(seen[i].colour, expected[i].colour, 1e-6f));
+            EXPECT_TRUE(isNear(seen[i].opacity, expected[i].opacity, 1e-6f));
+        }
+        walls += seen.size();
+    }
+    EXPECT_GT(walls, 50u);
 }
 
 TEST(SphereShading, TheLiquidDropsWallsAndTurnsSpheresIntoAir) {

@@ -114,18 +114,28 @@ TEST(SphereTree, RaysFindWhatTheGeneralQueryFindsAndKeepTheFirstOfTiedSpheres) {
     }
 }
 
-TEST(SphereTree, RunningOutOfMemoryLeavesAnEmptyTree) {
+TEST(SphereTree, RunningOutOfMemoryLeavesAnEmptyTreeOrOneThatRaysWalkUnpacked) {
     ParticleBuilder scene(ParticleMode::bubbles);
-    MemoryParticleReader system(test::Random().points(300), 0.05f);
+    test::Random random;
+    MemoryParticleReader system(random.points(300), 0.05f);
     scene.collect(system);
+    system.velocities.assign(system.positions.size(), Vector{});
+    std::vector<ZorKDTree::Ray> rays;
+    for (int i = 0; i < 40; ++i) rays.emplace_back(random.point(), random.direction());
+
+    int unpackedBuilds = 0;
     test::failEachAllocation([&](const test::HeapFault& fault) {
         const bool built = scene.sphereTree.buildOver(scene.spheres, {}, scene.shader);
-        EXPECT_EQ(built, !fault.struck());
-        ZorKDTree::Ray ray(Vector(-1.0f), Vector(1.0f));
-        EXPECT_EQ(scene.sphereTree.traceRay(ray) == ZorKDTree::noObject, !built);
         EXPECT_EQ(scene.sphereTree.bounds().isEmpty(), !built);
+        EXPECT_TRUE(built || fault.struck());
+        unpackedBuilds += built && fault.struck();
+        for (ZorKDTree::Ray ray : rays) {
+            const int expected = built ? nearestByBruteForce(system, ray, 0.0f).sphere : ZorKDTree::noObject;
+            ASSERT_EQ(scene.sphereTree.traceRay(ray), expected);
+        }
         scene.sphereTree.clear();
     });
+    EXPECT_GT(unpackedBuilds, 0) << "no refusal came after the tree was built";
 }
 
 TEST(SphereTree, WithAnyHitOnlyAnExitCountsBeyondTheBestDistance) {
