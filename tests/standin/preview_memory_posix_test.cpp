@@ -1,0 +1,43 @@
+// Limits of memory are set by the shell that starts the preview, which the Windows shell cannot do.
+#include "tests/standin/preview_run.h"
+#include "tests/support/staged_render.h"
+
+using namespace test;
+
+namespace {
+
+TEST(Preview, SaysWhatAGridAskedForWhenItCannotBeReadOrDecodedForWantOfMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "The sanitizers reserve more address space than the limits leave.";
+#endif
+    // Reading this file takes its 256 MB of cells at once, more than the whole limit.
+    standin::TuvoFrame heavy(Vec3i(400));
+    heavy.addGrid(GridChannels::ChSmoke, [](const Vector&) { return 1.0f; });
+    const std::string heavyPath = scratchPath("heavy.tuv");
+    heavy.write(heavyPath);
+    // This one is stored as a single value, and its 1000^3 cells take 4 GB only once they are decoded.
+    standin::TuvoFrame vast(Vec3i(1000));
+    vast.grids[GridChannels::ChSmoke].cells = {1};
+    const std::string vastPath = scratchPath("vast.tuv");
+    vast.write(vastPath);
+
+    // The library's workers are few, so that their stacks leave room under the limit on any machine.
+    const std::string fewWorkers = "export RUXO_NUM_THREADS=2; ";
+    const struct {
+        std::string arguments, limit, complaint;
+    } cases[] = {
+        {inQuotes(heavyPath), fewWorkers + "ulimit -v 300000",
+         "preview: cannot read " + heavyPath + ": out of memory: 256 MB were asked for at once\n"},
+        {inQuotes(vastPath) + " --set lightcache=0", fewWorkers + "ulimit -v 3000000",
+         "preview: out of memory in a box of 1000 x 1000 x 1000 cells: 4.00 GB were asked for at once\n"},
+    };
+    for (const auto& [arguments, limit, complaint] : cases) {
+        SCOPED_TRACE(arguments);
+        const Outcome outcome = runPreview(arguments, limit);
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.errors, complaint);
+        EXPECT_TRUE(outcome.picture.pixels.empty());
+    }
+}
+
+} // namespace
