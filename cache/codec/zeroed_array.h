@@ -11,6 +11,8 @@
 /// it tries plain memory too; false, with `out` null, when that fails as well.
 template <typename Number>
 [[nodiscard]] bool newZeroedArray(Number*& out, size_t count) {
+    // Zeroed blocks come from the plain heap, which `deleteArray` frees only for numbers of common alignment.
+    static_assert(!ZORUtils::isOverAligned<Number>, "Zeroed arrays hold numbers of common alignment.");
     errno = 0;
     out = RuxUtils::allocZeroedBuffer<Number>(count);
     if (out) return true;
