@@ -276,12 +276,20 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
     const std::string good = file("good.tuv", whole);
     const std::string frame42 = inQuotes(writeCache(smokeCube(), 42)) + " --frame 42";
     writeFile(scratchPath("caches/smoke_0.tuv"), whole);
+    // The footer's version decides its own layout, and an early one then reads where a later one would not.
+    standin::TuvoFrame early = smokeCube();
+    early.version = 3;
+    std::string version99 = early.encode();
+    version99.replace(version99.size() - 12, 4, std::string("\x63\0\0\0", 4));
     standin::TuvoFrame outlier = smokeCube();
     outlier.grids[GridChannels::ChSmoke].cells[100] = 1e30f;
     const std::pair<std::string, std::string> cases[] = {
         {inQuotes(scratchPath("absent_##.tuv")) + " --frame 3", "absent_03.tuv: there is no such file"},
         {file("cut.tuv", whole.substr(0, 1000)), "cut.tuv: the file is incomplete"},
-        {file("broken.tuv", standin::TuvoFrame(Vec3i(-1)).encode()), "broken.tuv: the file is damaged"},
+        {file("broken.tuv", standin::TuvoFrame(Vec3i(-1)).encode()), "broken.tuv: the file is damaged\n"},
+        {file("empty.tuv", ""), "empty.tuv: the file is empty\n"},
+        {file("v99.tuv", version99),
+         "v99.tuv: version 99 is not one that this reader knows (it reads 1 to 6, and 2147483647)\n"},
         {file("notes.txt", "smoke"), "notes.txt: it is no .tuv or .vdb file"},
         {inQuotes(scratchPath("caches")), "caches: it is a folder; give a file in it"},
         {file("junk.vdb", "smoke"), "cannot read "},

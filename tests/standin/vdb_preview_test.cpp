@@ -72,7 +72,7 @@ TEST(VdbPreview, SaysWhyAFileCannotBeRead) {
     writeFile(scratchPath("empty.vdb"), "");
     writeFile(scratchPath("cut.vdb"), whole.substr(0, whole.size() / 2));
     expectPreviewRefuses(inQuotes(scratchPath("absent.vdb")), "there is no such file");
-    expectPreviewRefuses(inQuotes(scratchPath("empty.vdb")), ": the file is damaged\n");
+    expectPreviewRefuses(inQuotes(scratchPath("empty.vdb")), ": the file is empty\n");
     expectPreviewRefuses(inQuotes(scratchPath("cut.vdb")), ": the file is damaged\n");
     VdbFile{}.write(scratchPath("no_grid.vdb"));
     expectPreviewRefuses(inQuotes(scratchPath("no_grid.vdb")), ": the file holds no grid\n");
