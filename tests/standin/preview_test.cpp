@@ -327,6 +327,10 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
         {good + " --size 64x48x2", "--size needs WxH"},
         {good + " --size 64x", "the height needs a number"},
         {good + " --threads 0", "--threads must lie from 1"},
+        // Too many digits for any number that the option takes.
+        {good + " --size 99999999999x10", "the width must lie from 1 to 8192"},
+        {good + " --threads -99999999999", "--threads must lie from 1 to 1024"},
+        {frame42 + " --frame 99999999999999999999", "--frame must lie from -1000000 to 1000000"},
         {good + " --frame", "--frame needs a value"},
         {good + " --fast", "no option \"--fast\""},
         {good + " --scene fire", "not both"},
