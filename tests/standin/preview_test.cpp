@@ -25,6 +25,12 @@ TEST(Preview, FramesSmokeOnAClearBackgroundAndObeysItsOptions) {
     EXPECT_GT(plain.picture.middle()[0], 60);
     EXPECT_EQ(runPreview(cache + " --threads 3").picture.pixels, plain.picture.pixels);
     EXPECT_EQ(runPreview(cache + " --mapping \"2,Smoke_zor;\"").picture.pixels, plain.picture.pixels);
+    // The file holds no temperature, and the rest renders.
+    const Outcome unheld = runPreview(cache + " --mapping \"2,Smoke_zor;1,Temperature_zor;\"");
+    EXPECT_EQ(unheld.picture.pixels, plain.picture.pixels);
+    EXPECT_EQ(unheld.errors,
+              "preview: " + scratchPath("FramesSmokeOnAClearBackgroundAndObeysItsOptions_7.tuv") +
+                  " holds no grid named \"Temperature_zor\", which the mapping names\n");
 
     // The camera looks a little askew, through some 17 cells.
     const Picture::Rgba green =
@@ -308,6 +314,9 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
         {good + " --mapping density", "entry \"density\" is not a channel and a grid's name"},
         {good + " --mapping \"garbage;;;\"", "entry \"garbage\" is not a channel"},
         {good + " --mapping \"2,smoke;;\"", "an empty entry"},
+        {good + " --mapping \"2,\"", "entry \"2,\" is not a channel and a grid's name"},
+        {good + " --mapping \"2,Smoke_zor;1,Temperature_zor; 2,Fuel_zor\"",
+         "entries \"2,Smoke_zor\" and \" 2,Fuel_zor\" both name channel 2, which takes one grid"},
         {good + " --mapping \";\"", "the mapping has no entry"},
         {good + " --mapping \"1,heat;2x,smoke\"", "entry \"2x,smoke\" is not a channel"},
         {good + " --mapping \"2,smoke;99,density\"", "entry \"99,density\" names no channel"},
