@@ -80,7 +80,10 @@ void parseSetting(std::string_view text, Options& options) {
     const SettableParameter* parameter = findSettableParameter(name);
     if (!parameter) refuse("the simulator has no parameter " + inQuotes(name));
     if (parameter->kind == ValueKind::triple) {
-        options.parameters[name] = parseTriple(text, name);
+        const Point3 xyz = parseTriple(text, name);
+        options.parameters[name] = xyz;
+        if (std::optional<std::string> note = parameter->judge(xyz.x, xyz.y, xyz.z))
+            options.notes.push_back(std::move(*note));
         return;
     }
     const double value = parseNumber<double>(text, name);

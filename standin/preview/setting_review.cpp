@@ -77,6 +77,9 @@ bool rendersIn(Stage& stage, std::initializer_list<RenderMode> modes) {
 
 /// Why the parameter changes nothing in the picture, or nothing when it may.
 Reason whyIdle(const SettableParameter& parameter, Stage& stage, const Render& render) {
+    const auto showsGrid = [](StagedSimulator& simulator) { return !simulator.node.hidden; };
+    if (parameter.group.showsGrid && !anySimulator(stage, showsGrid))
+        return "it acts on the grid, and only particles show here";
     switch (parameter.need()) {
     case Need::nothing: return std::nullopt;
     case Need::pattern:
@@ -111,8 +114,9 @@ Reason whyIdle(const SettableParameter& parameter, Stage& stage, const Render& r
 }
 
 bool isTaken(const SettableParameter& parameter, const ParameterValue& value) {
-    const double* number = std::get_if<double>(&value);
-    return !number || !parameter.judge(*number);
+    if (const double* number = std::get_if<double>(&value)) return !parameter.judge(*number);
+    if (const Point3* xyz = std::get_if<Point3>(&value)) return !parameter.judge(xyz->x, xyz->y, xyz->z);
+    return true;
 }
 
 /// What the library reads for the parameter: its value, or 0 when it has none.
