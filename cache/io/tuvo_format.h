@@ -17,6 +17,11 @@ inline constexpr std::string_view headerTag = "TUVO";
 inline constexpr std::string_view footerMagic = "TUVO2ZOR";
 inline constexpr int64_t markerBytes = 4;
 
+/// The versions whose layouts this reader knows. It reads a later one as the latest, and the highest int32
+/// as the files that claim it are laid out.
+inline constexpr int32_t firstVersion = 1;
+inline constexpr int32_t latestVersion = 6;
+
 /// Before this version the chunks end with `Chunk::systemList`.
 inline constexpr int32_t firstVersionWithOpenChunkList = 3;
 /// From this version on the data offset and the chunk sizes have 64 bits, and not 32.

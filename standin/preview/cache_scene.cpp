@@ -2,15 +2,14 @@
 
 #include "cache/frame/frame_data.h"
 #include "cache/io/import_libraries.h"
-#include "foundation/os/file.h"
 #include "foundation/zorutils/frame_file_name.h"
+#include "standin/preview/cache_file.h"
 #include "standin/preview/cache_particles.h"
 #include "standin/preview/looks.h"
 #include "standin/preview/memory_shortage.h"
 #include "standin/preview/vdb_contents.h"
 #include "standin/simulator/render.h"
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace standin {
@@ -51,11 +50,6 @@ bool isVdb(const std::string& file) {
     return getFileExtension(file.c_str()) == "vdb";
 }
 
-bool isFolder(const std::string& path) {
-    std::error_code unknown;
-    return std::filesystem::is_directory(std::u8string(path.begin(), path.end()), unknown);
-}
-
 /// The mapping that the simulator reads its grids with: the user's, or else the customary one.
 std::vector<MappedGrid> mappingOf(const Options& options) {
     const auto given = options.parameters.find("usrchmap");
@@ -93,10 +87,10 @@ std::string describeRanges(const ZorvaneFrameData& frame, std::initializer_list<
 }
 
 std::string whyUnreadable(const std::string& file, ReadResult result, const Options& options) {
-    if (!os::pathExists(file.c_str())) return "there is no such file";
-    if (isFolder(file)) return "it is a folder; give a file in it, or a pattern such as smoke_####.tuv";
+    if (std::optional<std::string> fault = findFileFault(file)) return *fault;
     // The import library answers alike for a damaged file and for one without any of the mapped grids.
     if (result == ReadResult::broken && isVdb(file)) return explainUnreadableVdb(file, mappingOf(options));
+    if (std::optional<std::string> unknown = findUnknownTuvVersion(file)) return *unknown;
     switch (result) {
     case ReadResult::libraryMissing: return "the import library for this kind of file is not available";
     case ReadResult::noFooter: return "the file is incomplete, or in an unsupported format";
@@ -104,8 +98,12 @@ std::string whyUnreadable(const std::string& file, ReadResult result, const Opti
     case ReadResult::tuvOutOfMemory:
     case ReadResult::f3dOutOfMemory:
     case ReadResult::vdbOutOfMemory: return "out of memory";
-    case ReadResult::broken:
-    case ReadResult::f3dUnreadable: return "the file is damaged, or has none of the mapped grids";
+    // A Tuvo file holds its grids under names of its own, which every mapping has checked.
+    case ReadResult::broken: return "the file is damaged";
+    case ReadResult::f3dUnreadable:
+        return options.parameters.contains("usrchmap")
+                   ? "the file is damaged, or has none of the mapped grids"
+                   : "the file is damaged";
     default: return "it is no .tuv or .vdb file that can be opened";
     }
 }
@@ -162,6 +160,8 @@ void takeBackSettings(StagedSimulator& simulator, const ParameterTable& given, c
 Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) {
     simulator.set(options.parameters);
     const std::optional<std::string> shown = shownFile(stage, simulator, options);
+    if (shown && isIrregularFile(*shown))
+        throw std::runtime_error("cannot read " + *shown + ": it is not a regular file");
     if (shown) checkMapping(*shown, options);
     simulator.set(surveySettings());
     // And the fuel's range, as that of the smoke's colour.

@@ -90,8 +90,17 @@ std::optional<std::string> findMappingFault(std::string_view text) {
     // The last entry may end with a ";" or without one.
     if (text.ends_with(';')) text.remove_suffix(1);
     if (text.empty()) return "the mapping has no entry";
+    std::vector<std::string_view> entries;
     for (const auto piece : std::views::split(text, ';')) {
-        if (auto fault = findEntryFault(std::string_view(piece.begin(), piece.end()))) return fault;
+        const std::string_view entry(piece.begin(), piece.end());
+        if (auto fault = findEntryFault(entry)) return fault;
+        // The import libraries would keep one of the two and drop the other without a word.
+        const auto same = std::ranges::find(entries, channelOf(entry), channelOf);
+        if (same != entries.end()) {
+            return "the mapping's entries \"" + std::string(*same) + "\" and \"" + std::string(entry) +
+                   "\" both name channel " + std::to_string(channelOf(entry)) + ", which takes one grid";
+        }
+        entries.push_back(entry);
     }
     return std::nullopt;
 }

@@ -7,8 +7,9 @@
 namespace standin {
 
 /// What is wrong with a mapping text such as "2,density;1,temperature;", in a line for the user: an entry
-/// that is not a channel and a grid's name, or a channel that does not exist. The import libraries take any
-/// text, and map nothing, or a grid to no channel, for such an entry.
+/// that is not a channel and a grid's name, a channel that does not exist, or a channel given twice. The
+/// import libraries take any text, and map nothing, or a grid to no channel, for such an entry; of a channel
+/// given twice they keep one entry.
 std::optional<std::string> findMappingFault(std::string_view text);
 
 /// For a text that `findMappingFault` takes: a line for the user when an entry names a grid that no .tuv

@@ -49,11 +49,19 @@ Number parseNumber(std::string_view text, std::string_view what) {
     return *number;
 }
 
+/// Digits, after a "-" or not.
+bool isWholeNumber(std::string_view text) {
+    if (text.starts_with('-')) text.remove_prefix(1);
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 int parseInt(std::string_view text, std::string_view what, int least, int most) {
-    const int number = parseNumber<int>(text, what);
-    if (number < least || number > most)
+    // Digits too many for an int lie outside the range too.
+    const std::optional<int> number =
+        isWholeNumber(text) ? readNumber<int>(text) : parseNumber<int>(text, what);
+    if (!number || *number < least || *number > most)
         refuse(std::string(what) + " must lie from " + std::to_string(least) + " to " + std::to_string(most));
-    return number;
+    return *number;
 }
 
 Point3 parseTriple(std::string_view text, std::string_view what) {
@@ -72,7 +80,10 @@ void parseSetting(std::string_view text, Options& options) {
     const SettableParameter* parameter = findSettableParameter(name);
     if (!parameter) refuse("the simulator has no parameter " + inQuotes(name));
     if (parameter->kind == ValueKind::triple) {
-        options.parameters[name] = parseTriple(text, name);
+        const Point3 xyz = parseTriple(text, name);
+        options.parameters[name] = xyz;
+        if (std::optional<std::string> note = parameter->judge(xyz.x, xyz.y, xyz.z))
+            options.notes.push_back(std::move(*note));
         return;
     }
     const double value = parseNumber<double>(text, name);

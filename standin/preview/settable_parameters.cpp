@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -10,21 +11,23 @@
 namespace standin {
 namespace {
 
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
 // The simulator's parameters that a command line can give: all but its maps, nodes and channel mapping.
 constexpr ParameterGroup playback{"playback, of a pattern of frame files", Need::pattern};
 constexpr ParameterGroup grids{"the grids as they are read", Need::nothing};
-constexpr ParameterGroup marching{"marching", Need::nothing};
-constexpr ParameterGroup smoke{"smoke", Need::nothing};
-constexpr ParameterGroup fire{"fire", Need::fire};
-constexpr ParameterGroup surface{"isosurface (rendMode 3) and heat haze (rendMode 2)", Need::surface};
-constexpr ParameterGroup lighting{"lighting", Need::nothing};
+constexpr ParameterGroup marching{"marching", Need::nothing, true};
+constexpr ParameterGroup smoke{"smoke", Need::nothing, true};
+constexpr ParameterGroup fire{"fire", Need::fire, true};
+constexpr ParameterGroup surface{"isosurface (rendMode 3) and heat haze (rendMode 2)", Need::surface, true};
+constexpr ParameterGroup lighting{"lighting", Need::nothing, true};
 constexpr ParameterGroup fireLights{"the fire's lights, with al_enable=1", Need::fireLights};
 constexpr ParameterGroup motionBlur{"motion blur, of a cache with velocities; only the motion scene has it",
-                                    Need::motionBlur};
+                                    Need::motionBlur, true};
 constexpr ParameterGroup displacement{"displacement, by a map; only the motion scene has one",
-                                      Need::displacement};
-constexpr ParameterGroup maps{"maps, which the command line cannot give", Need::map};
-constexpr ParameterGroup cutter{"the cutter, a node that only the liquid scene has", Need::cutter};
+                                      Need::displacement, true};
+constexpr ParameterGroup maps{"maps, which the command line cannot give", Need::map, true};
+constexpr ParameterGroup cutter{"the cutter, a node that only the liquid scene has", Need::cutter, true};
 constexpr ParameterGroup output{"render elements, which the preview does not save", Need::depthChannel};
 constexpr ParameterGroup unread{"not read by the library", Need::unread};
 
@@ -55,12 +58,13 @@ constexpr SettableParameter parameters[] = {
     {"smoothvel", grids, triple},
 
     {"rendMode", marching, choice, 4, "0 atmospheric, 1 primitive, 2 heat haze or 3 isosurface"},
-    {"rendstep", marching, wholeNumber},
-    {"rendshadstep", marching, wholeNumber},
+    // A step of 0 would not move along the ray.
+    {.name = "rendstep", .group = marching, .kind = wholeNumber, .bounds = Bounds{1, infinity}},
+    {.name = "rendshadstep", .group = marching, .kind = wholeNumber, .bounds = Bounds{1, infinity}},
     {"sampler", marching, choice, 3, "0 nearest, 1 trilinear or 2 quadratic B-spline"},
     {"jitter", marching, onOff},
-    {"skiptransp", marching},
-    {"stoptransp", marching},
+    {.name = "skiptransp", .group = marching, .bounds = Bounds{0, 1}},
+    {.name = "stoptransp", .group = marching, .bounds = Bounds{0, 1}},
     {"transpmode", marching, onOff},
     {"borderFade", marching},
     {"optvolpass", marching, wholeNumber},
@@ -69,8 +73,8 @@ constexpr SettableParameter parameters[] = {
 
     {"darg", smoke, wholeNumber},
     {"targ", smoke, wholeNumber},
-    {"simple_color", smoke, triple},
-    {"smoketransp", smoke},
+    {.name = "simple_color", .group = smoke, .kind = triple, .bounds = Bounds{0, 1}},
+    {.name = "smoketransp", .group = smoke, .bounds = Bounds{0, 1}},
     {"difmul", smoke},
 
     {"earg", fire, wholeNumber, 0, {}, {}, Need::nothing},
@@ -83,7 +87,8 @@ constexpr SettableParameter parameters[] = {
     {"hhfactor", surface, number, 0, {}, {}, Need::heatHaze},
 
     {"lightcache", lighting, onOff},
-    {"subred", lighting},
+    // The library keeps it within these.
+    {.name = "subred", .group = lighting, .bounds = Bounds{0, 0.999}},
     {"noscatter", lighting, choice, 4,
      "0 ray-traced, 1 off, 2 approximated in the volume's own shadow or 3 in all its shadows"},
     {"bounces", lighting, wholeNumber},
@@ -103,7 +108,8 @@ constexpr SettableParameter parameters[] = {
     {"csubdivs", fireLights, wholeNumber},
     {"gisubdivs", fireLights, wholeNumber},
     {"selfshadow", fireLights, choice, 3, "0 none, 1 traced or 2 grid-based"},
-    {"gridreduct", fireLights},
+    // A share of the cells, by which the library divides.
+    {.name = "gridreduct", .group = fireLights, .bounds = Bounds{0, infinity, true}},
     {"self_illum_map_min_pow", fireLights},
 
     {"mbmult", motionBlur},
@@ -160,10 +166,36 @@ std::string wrapped(std::string_view heading, const std::vector<std::string>& na
     return text + line + '\n';
 }
 
+bool isWithin(const Bounds& bounds, double value) {
+    return (bounds.aboveLeast ? value > bounds.least : value >= bounds.least) && value <= bounds.most;
+}
+
+/// Such as "0 to 1", "from 1" or "above 0".
+std::string shownBounds(const Bounds& bounds) {
+    if (bounds.most == infinity) return (bounds.aboveLeast ? "above " : "from ") + shown(bounds.least);
+    return (bounds.aboveLeast ? "above " + shown(bounds.least) + " up" : shown(bounds.least)) + " to " +
+           shown(bounds.most);
+}
+
 } // namespace
+
+std::optional<std::string> SettableParameter::judge(float x, float y, float z) const {
+    if (!bounds || (isWithin(*bounds, x) && isWithin(*bounds, y) && isWithin(*bounds, z)))
+        return std::nullopt;
+    return std::string(name) + " takes X,Y,Z " + (bounds->most == infinity ? "" : "from ") +
+           shownBounds(*bounds) + " each, not " + shown(x) + ',' + shown(y) + ',' + shown(z);
+}
 
 std::optional<std::string> SettableParameter::judge(double value) const {
     const std::string given = ", not " + shown(value);
+    // The library reads a whole number without its fraction.
+    const double read = kind == wholeNumber ? std::trunc(value) : value;
+    if (bounds && !isWithin(*bounds, read)) {
+        const std::string numbers = kind == wholeNumber        ? "whole numbers "
+                                    : bounds->most == infinity ? "numbers "
+                                                               : "";
+        return std::string(name) + " takes " + numbers + shownBounds(*bounds) + given;
+    }
     switch (kind) {
     case onOff:
         if (value == 0.0 || value == 1.0) return std::nullopt;

@@ -42,9 +42,18 @@ enum class Need : uint8_t {
 struct ParameterGroup {
     std::string_view heading;
     Need need;
+    /// Whether the parameters act only on how the grid is shown, which a cache of particles alone does not.
+    bool showsGrid = false;
 };
 
 enum class ValueKind : uint8_t { number, wholeNumber, onOff, choice, triple };
+
+/// The values that a number, or each of a triple's, can take.
+struct Bounds {
+    double least, most;
+    /// Whether `least` itself lies outside.
+    bool aboveLeast = false;
+};
 
 /// A parameter of the simulator that the preview's command line can set.
 struct SettableParameter {
@@ -58,10 +67,13 @@ struct SettableParameter {
     std::string_view map = {};
     /// Replaces the group's.
     std::optional<Need> ownNeed = std::nullopt;
+    /// For a number, a whole number or a triple; any value when none.
+    std::optional<Bounds> bounds = std::nullopt;
 
     Need need() const { return ownNeed.value_or(group.need); }
     /// A line for the user when the parameter takes no such value.
     std::optional<std::string> judge(double value) const;
+    std::optional<std::string> judge(float x, float y, float z) const;
 };
 
 /// Null for a name that the command line cannot set.

@@ -4,6 +4,7 @@
 #include "foundation/zorutils/frame_file_name.h"
 #include "platform/simulator/render_mode.h"
 #include "standin/preview/settable_parameters.h"
+#include "standin/preview/vdb_contents.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -76,6 +77,9 @@ bool rendersIn(Stage& stage, std::initializer_list<RenderMode> modes) {
 
 /// Why the parameter changes nothing in the picture, or nothing when it may.
 Reason whyIdle(const SettableParameter& parameter, Stage& stage, const Render& render) {
+    const auto showsGrid = [](StagedSimulator& simulator) { return !simulator.node.hidden; };
+    if (parameter.group.showsGrid && !anySimulator(stage, showsGrid))
+        return "it acts on the grid, and only particles show here";
     switch (parameter.need()) {
     case Need::nothing: return std::nullopt;
     case Need::pattern:
@@ -110,8 +114,9 @@ Reason whyIdle(const SettableParameter& parameter, Stage& stage, const Render& r
 }
 
 bool isTaken(const SettableParameter& parameter, const ParameterValue& value) {
-    const double* number = std::get_if<double>(&value);
-    return !number || !parameter.judge(*number);
+    if (const double* number = std::get_if<double>(&value)) return !parameter.judge(*number);
+    if (const Point3* xyz = std::get_if<Point3>(&value)) return !parameter.judge(xyz->x, xyz->y, xyz->z);
+    return true;
 }
 
 /// What the library reads for the parameter: its value, or 0 when it has none.
@@ -129,6 +134,46 @@ std::string shownValue(const ParameterValue& value) {
     if (const Point3* xyz = std::get_if<Point3>(&value))
         std::snprintf(text, sizeof text, "%g,%g,%g", xyz->x, xyz->y, xyz->z);
     return text;
+}
+
+/// The grids of the file that holds the frame, by name; nothing when the file cannot tell.
+std::optional<std::vector<std::string>> namesOfGrids(const ZorvaneFrameData& frame) {
+    const std::string path = frame.path.ptr();
+    if (getFileExtension(path.c_str()) != "vdb") return std::nullopt;
+    const std::optional<std::vector<VdbGridSummary>> grids = describeVdbGrids(path, {});
+    if (!grids) return std::nullopt;
+    std::vector<std::string> names;
+    for (const VdbGridSummary& grid : *grids) names.push_back(grid.name);
+    return names;
+}
+
+/// The names that `mapping` gives grids which the frame's file does not hold, each once. A Tuvo file gives
+/// its grids names of its own, which fill a channel where the file holds them.
+std::vector<std::string> unheldGrids(const ZorvaneFrameData& frame, const std::string& mapping) {
+    const std::optional<std::vector<std::string>> held = namesOfGrids(frame);
+    std::vector<std::string> unheld;
+    for (const MappedGrid& grid : mappedGrids(mapping)) {
+        const bool isHeld =
+            held ? std::ranges::find(*held, grid.name) != held->end() : frame.hasChannel(grid.channel);
+        if (!isHeld && std::ranges::find(unheld, grid.name) == unheld.end()) unheld.push_back(grid.name);
+    }
+    return unheld;
+}
+
+/// A line for the grids that the user's mapping names and the shown file does not hold, which leave their
+/// channels empty.
+Reason withoutMappedGrids(Stage& stage, const std::string& mapping) {
+    for (StagedSimulator& simulator : stage.simulators) {
+        const ZorvaneFrameData* frame = simulator.currentFrame();
+        if (!frame) continue;
+        const std::vector<std::string> unheld = unheldGrids(*frame, mapping);
+        if (unheld.empty()) continue;
+        std::string names;
+        for (size_t name = 0; name < unheld.size(); ++name)
+            names += (name == 0 ? "\"" : name + 1 == unheld.size() ? " or \"" : ", \"") + unheld[name] + '"';
+        return std::string(frame->path.ptr()) + " holds no grid named " + names + ", which the mapping names";
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -149,6 +194,11 @@ std::vector<std::string> idleSettings(const ParameterTable& given, std::span<con
                                       Stage& stage, const Render& render) {
     std::vector<std::string> lines;
     for (const auto& [name, value] : given) {
+        if (name == "usrchmap") {
+            if (Reason unheld = withoutMappedGrids(stage, std::get<std::string>(value)))
+                lines.push_back(std::move(*unheld));
+            continue;
+        }
         const SettableParameter* parameter = findSettableParameter(name);
         if (!parameter || !isTaken(*parameter, value)) continue;
         if (const Reason reason = whyIdle(*parameter, stage, render))

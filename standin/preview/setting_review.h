@@ -14,7 +14,8 @@ std::vector<std::string> settingsInEffect(const ParameterTable& given, Stage& st
 
 /// Once the stage's frame has been prepared with the settings `given`: a line for each of them that changes
 /// nothing in the picture, with the reason, such as what it needs or that its value was `inEffect` already.
-/// A value that its parameter does not take is left to the command line's reader.
+/// For a mapping ("usrchmap"), a line names the grids that it maps and the shown file does not hold. A value
+/// that its parameter does not take is left to the command line's reader.
 std::vector<std::string> idleSettings(const ParameterTable& given, std::span<const std::string> inEffect,
                                       Stage& stage, const Render& render);
 

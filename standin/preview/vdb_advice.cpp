@@ -81,6 +81,10 @@ std::string adviceOn(const std::vector<VdbGridSummary>& grids, std::span<const s
            inQuotes(mappable->name);
 }
 
+bool channelExists(int channel) {
+    return channel >= 0 && channel < GridChannels::slotCount && *GridChannels::importName(channel) != '\0';
+}
+
 /// "7", or "8 and 9".
 std::string numbersFrom(int first, int count) {
     const std::string number = std::to_string(first);
@@ -100,10 +104,20 @@ std::optional<std::string> findLeftOverChannels(const VdbGridSummary& vector, st
         const int leftOver = static_cast<int>(next - row) % 3;
         if (leftOver != 0) {
             const int lowest = *(next - leftOver);
-            return "the vector grid " + inQuotes(vector.name) + " is mapped to channel" +
-                   (leftOver == 1 ? " " : "s ") + numbersFrom(lowest, leftOver) + " but not to " +
-                   numbersFrom(lowest + leftOver, 3 - leftOver) +
-                   "; it takes three channels in a row, such as " + inQuotes(mappingFor(vector));
+            const std::string mapped = "the vector grid " + inQuotes(vector.name) + " is mapped to channel" +
+                                       (leftOver == 1 ? " " : "s ") + numbersFrom(lowest, leftOver);
+            const std::string offer = " channels in a row, such as " + inQuotes(mappingFor(vector));
+            std::vector<int> missing;
+            for (int channel = lowest + leftOver; channel < lowest + 3; ++channel) {
+                if (!channelExists(channel)) missing.push_back(channel);
+            }
+            if (missing.empty()) {
+                return mapped + " but not to " + numbersFrom(lowest + leftOver, 3 - leftOver) +
+                       "; it takes three" + offer;
+            }
+            return mapped + ", and channel" + (missing.size() == 1 ? " " : "s ") +
+                   numbersFrom(missing.front(), static_cast<int>(missing.size())) +
+                   (missing.size() == 1 ? " does" : " do") + " not exist; it takes three existing" + offer;
         }
         row = next;
     }

@@ -25,6 +25,12 @@ TEST(Preview, FramesSmokeOnAClearBackgroundAndObeysItsOptions) {
     EXPECT_GT(plain.picture.middle()[0], 60);
     EXPECT_EQ(runPreview(cache + " --threads 3").picture.pixels, plain.picture.pixels);
     EXPECT_EQ(runPreview(cache + " --mapping \"2,Smoke_zor;\"").picture.pixels, plain.picture.pixels);
+    // The file holds no temperature, and the rest renders.
+    const Outcome unheld = runPreview(cache + " --mapping \"2,Smoke_zor;1,Temperature_zor;\"");
+    EXPECT_EQ(unheld.picture.pixels, plain.picture.pixels);
+    EXPECT_EQ(unheld.errors,
+              "preview: " + scratchPath("FramesSmokeOnAClearBackgroundAndObeysItsOptions_7.tuv") +
+                  " holds no grid named \"Temperature_zor\", which the mapping names\n");
 
     // The camera looks a little askew, through some 17 cells.
     const Picture::Rgba green =
@@ -192,6 +198,8 @@ TEST(Preview, SaysWhichSettingsChangeNothing) {
     writeFile(scratchPath("smoke.tuv"), smokeCube().encode());
     const std::string single = inQuotes(scratchPath("smoke.tuv"));
     const std::string fire = inQuotes(writeCache(hotBall(), 5)) + " --frame 5";
+    standin::makeSuds().write(scratchPath("foam_alone.tuv"));
+    const std::string foam = inQuotes(scratchPath("foam_alone.tuv"));
     // The settings render, with one line each for what they lack or for a value that they do not take.
     const std::pair<std::string, const char*> cases[] = {
         {smoke + " --set mbmult=20", "mbmult changes nothing here: it acts on motion blur"},
@@ -209,8 +217,22 @@ TEST(Preview, SaysWhichSettingsChangeNothing) {
         {smoke + " --set sampler=7", "sampler takes 0 nearest"},
         {smoke + " --set jitter=2", "jitter takes 0 for off or 1 for on"},
         {smoke + " --set rendstep=70.5", "rendstep takes whole numbers, and reads 70.5 as 70"},
+        {smoke + " --set smoketransp=-5", "smoketransp takes 0 to 1, not -5\n"},
+        {smoke + " --set simple_color=-1,50,0", "simple_color takes X,Y,Z from 0 to 1 each, not -1,50,0\n"},
+        // A value that is not taken is named, and only so.
+        {smoke + " --set mbgrid=2", "mbgrid takes 0 for off or 1 for on, not 2\n"},
+        {smoke + " --set rendMode=3 --set sarg=2 --set surflevel=0.5 --set hhfactor=2",
+         "hhfactor changes nothing here: it acts only on heat haze (rendMode=2)\n"},
+        {foam + " --set smoketransp=0.5",
+         "smoketransp changes nothing here: it acts on the grid, and only particles"},
+        {foam + " --set rendMode=1",
+         "rendMode changes nothing here: it acts on the grid, and only particles"},
+        // The motion scene displaces its grid by a map, which makes a surface, and has no map for the fire.
+        {"--scene motion --set surflevel=0.5", ""},
+        {"--scene motion --set emult=2", "emult changes nothing here: it needs a map in etxt, which"},
         // The preview's look has jitter on, and smoke of this colour.
         {smoke + " --set jitter=1", "jitter changes nothing here: it is 1 already\n"},
+        {smoke + " --set transpmode=0", "transpmode changes nothing here: it is 0 already\n"},
         {smoke + " --set simple_color=0.7,0.7,0.7",
          "simple_color changes nothing here: it is 0.7,0.7,0.7 already\n"},
         {smoke + " --set inpoffset=1 --set playat=1 --set smoketransp=0.5", ""},
@@ -227,6 +249,55 @@ TEST(Preview, SaysWhichSettingsChangeNothing) {
         } else {
             EXPECT_EQ(outcome.errors, "");
         }
+    }
+}
+
+TEST(Preview, NamesAValueThatItsParameterDoesNotTake) {
+    // The note comes before the cache is read.
+    const std::string absent = inQuotes(scratchPath("absent.tuv"));
+    const std::pair<std::string, const char*> cases[] = {
+        // The last of each choice, and one past it.
+        {"animmode=2", ""},
+        {"animmode=3", "animmode takes 0 linear"},
+        {"rendMode=3", ""},
+        {"rendMode=4", "rendMode takes 0 atmospheric"},
+        {"sampler=2", ""},
+        {"sampler=3", "sampler takes 0 nearest"},
+        {"fire_opacity_mode=2", ""},
+        {"fire_opacity_mode=3", "fire_opacity_mode takes 0 the smoke's"},
+        {"noscatter=3", ""},
+        {"noscatter=4", "noscatter takes 0 ray-traced"},
+        {"al_decay=2", ""},
+        {"al_decay=3", "al_decay takes 0 none"},
+        {"selfshadow=2", ""},
+        {"selfshadow=3", "selfshadow takes 0 none"},
+        {"displ2d=3", ""},
+        {"displ2d=4", "displ2d takes 0 along the gradient"},
+        {"mod_et=2", ""},
+        {"mod_et=3", "mod_et takes 0 none"},
+        {"mod_et=-1", "mod_et takes 0 none"},
+        // A step of 0 would not move along the ray.
+        {"rendstep=1", ""},
+        {"rendstep=0", "rendstep takes whole numbers from 1, not 0\n"},
+        {"rendstep=-1", "rendstep takes whole numbers from 1, not -1\n"},
+        {"rendshadstep=0.5", "rendshadstep takes whole numbers from 1, not 0.5\n"},
+        {"smoketransp=1", ""},
+        {"stoptransp=1.5", "stoptransp takes 0 to 1, not 1.5\n"},
+        {"simple_color=0,1,0.5", ""},
+        {"subred=0.999", ""},
+        {"subred=5", "subred takes 0 to 0.999, not 5\n"},
+        {"gridreduct=0.5", ""},
+        {"gridreduct=0", "gridreduct takes numbers above 0, not 0\n"},
+    };
+    for (const auto& [setting, note] : cases) {
+        SCOPED_TRACE(setting);
+        const Outcome outcome = runPreview(absent + " --set " + setting);
+        EXPECT_FALSE(outcome.succeeded);
+        const size_t lines = timesFound(outcome.errors, "\n");
+        EXPECT_EQ(lines, *note ? 2 : 1) << outcome.errors;
+        EXPECT_TRUE(
+            outcome.errors.starts_with(*note ? "preview: " + std::string(note) : "preview: cannot read"))
+            << outcome.errors;
     }
 }
 
@@ -276,12 +347,20 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
     const std::string good = file("good.tuv", whole);
     const std::string frame42 = inQuotes(writeCache(smokeCube(), 42)) + " --frame 42";
     writeFile(scratchPath("caches/smoke_0.tuv"), whole);
+    // The footer's version decides its own layout, and an early one then reads where a later one would not.
+    standin::TuvoFrame early = smokeCube();
+    early.version = 3;
+    std::string version99 = early.encode();
+    version99.replace(version99.size() - 12, 4, std::string("\x63\0\0\0", 4));
     standin::TuvoFrame outlier = smokeCube();
     outlier.grids[GridChannels::ChSmoke].cells[100] = 1e30f;
     const std::pair<std::string, std::string> cases[] = {
         {inQuotes(scratchPath("absent_##.tuv")) + " --frame 3", "absent_03.tuv: there is no such file"},
         {file("cut.tuv", whole.substr(0, 1000)), "cut.tuv: the file is incomplete"},
-        {file("broken.tuv", standin::TuvoFrame(Vec3i(-1)).encode()), "broken.tuv: the file is damaged"},
+        {file("broken.tuv", standin::TuvoFrame(Vec3i(-1)).encode()), "broken.tuv: the file is damaged\n"},
+        {file("empty.tuv", ""), "empty.tuv: the file is empty\n"},
+        {file("v99.tuv", version99),
+         "v99.tuv: version 99 is not one that this reader knows (it reads 1 to 6, and 2147483647)\n"},
         {file("notes.txt", "smoke"), "notes.txt: it is no .tuv or .vdb file"},
         {inQuotes(scratchPath("caches")), "caches: it is a folder; give a file in it"},
         {file("junk.vdb", "smoke"), "cannot read "},
@@ -300,6 +379,9 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
         {good + " --mapping density", "entry \"density\" is not a channel and a grid's name"},
         {good + " --mapping \"garbage;;;\"", "entry \"garbage\" is not a channel"},
         {good + " --mapping \"2,smoke;;\"", "an empty entry"},
+        {good + " --mapping \"2,\"", "entry \"2,\" is not a channel and a grid's name"},
+        {good + " --mapping \"2,Smoke_zor;1,Temperature_zor; 2,Fuel_zor\"",
+         "entries \"2,Smoke_zor\" and \" 2,Fuel_zor\" both name channel 2, which takes one grid"},
         {good + " --mapping \";\"", "the mapping has no entry"},
         {good + " --mapping \"1,heat;2x,smoke\"", "entry \"2x,smoke\" is not a channel"},
         {good + " --mapping \"2,smoke;99,density\"", "entry \"99,density\" names no channel"},
@@ -319,6 +401,10 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
         {good + " --size 64x48x2", "--size needs WxH"},
         {good + " --size 64x", "the height needs a number"},
         {good + " --threads 0", "--threads must lie from 1"},
+        // Too many digits for any number that the option takes.
+        {good + " --size 99999999999x10", "the width must lie from 1 to 8192"},
+        {good + " --threads -99999999999", "--threads must lie from 1 to 1024"},
+        {frame42 + " --frame 99999999999999999999", "--frame must lie from -1000000 to 1000000"},
         {good + " --frame", "--frame needs a value"},
         {good + " --fast", "no option \"--fast\""},
         {good + " --scene fire", "not both"},

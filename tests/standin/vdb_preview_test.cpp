@@ -61,6 +61,13 @@ TEST(VdbPreview, KnowsTheCustomaryNamesAndStandsTheGridUpright) {
     EXPECT_GT(coverageOfRow(smoke.picture, 13), 2 * coverageOfRow(smoke.picture, 4));
     EXPECT_EQ(runPreview(inQuotes(writeCone("soot")) + " --mapping \"2,soot;\"").picture.pixels,
               smoke.picture.pixels);
+    // What the mapping names and the file lacks is told, and the rest renders.
+    const Outcome unheld =
+        runPreview(inQuotes(scratchPath("density.vdb")) + " --mapping \"2,density;1,temperature;10,fuel;\"");
+    EXPECT_EQ(unheld.picture.pixels, smoke.picture.pixels);
+    EXPECT_EQ(unheld.errors,
+              "preview: " + scratchPath("density.vdb") +
+                  " holds no grid named \"temperature\" or \"fuel\", which the mapping names\n");
 
     const Outcome fire = runPreview(inQuotes(writeCone("temperature")));
     ASSERT_TRUE(fire.succeeded) << fire.errors;
@@ -72,7 +79,7 @@ TEST(VdbPreview, SaysWhyAFileCannotBeRead) {
     writeFile(scratchPath("empty.vdb"), "");
     writeFile(scratchPath("cut.vdb"), whole.substr(0, whole.size() / 2));
     expectPreviewRefuses(inQuotes(scratchPath("absent.vdb")), "there is no such file");
-    expectPreviewRefuses(inQuotes(scratchPath("empty.vdb")), ": the file is damaged\n");
+    expectPreviewRefuses(inQuotes(scratchPath("empty.vdb")), ": the file is empty\n");
     expectPreviewRefuses(inQuotes(scratchPath("cut.vdb")), ": the file is damaged\n");
     VdbFile{}.write(scratchPath("no_grid.vdb"));
     expectPreviewRefuses(inQuotes(scratchPath("no_grid.vdb")), ": the file holds no grid\n");
@@ -154,16 +161,21 @@ TEST(VdbPreview, ReadsAVectorIntoThreeChannelsInARowFromTheLowest) {
     EXPECT_TRUE(red > green && green > blue) << +red << " " << +green << " " << +blue;
     EXPECT_EQ(runPreview(colouredSmoke + "9,Cd;8,Cd;7,Cd;\"").picture.pixels, inOrder.picture.pixels);
 
+    // The channels are 1 to 10, 14 to 17 and 19 to 25.
     const std::pair<const char*, const char*> partlyMapped[] = {
-        {"7,Cd;", "mapped to channel 7 but not to 8 and 9"},
-        {"8,Cd;7,Cd;", "mapped to channels 7 and 8 but not to 9"},
-        {"7,Cd;8,Cd;9,Cd;10,Cd;", "mapped to channel 10 but not to 11 and 12"},
-        {"4,Cd;6,Cd;8,Cd;", "mapped to channel 4 but not to 5 and 6"},
+        {"7,Cd;", "mapped to channel 7 but not to 8 and 9; it takes three"},
+        {"8,Cd;7,Cd;", "mapped to channels 7 and 8 but not to 9; it takes three"},
+        {"7,Cd;8,Cd;9,Cd;10,Cd;",
+         "mapped to channel 10, and channels 11 and 12 do not exist; it takes three existing"},
+        {"16,Cd;17,Cd;",
+         "mapped to channels 16 and 17, and channel 18 does not exist; it takes three existing"},
+        {"17,Cd;", "mapped to channel 17, and channel 18 does not exist; it takes three existing"},
+        {"4,Cd;6,Cd;8,Cd;", "mapped to channel 4 but not to 5 and 6; it takes three"},
     };
     for (const auto& [mapping, complaint] : partlyMapped) {
         expectPreviewRefuses(colouredSmoke + mapping + '"',
                              (std::string("preview: the vector grid \"Cd\" is ") + complaint +
-                              "; it takes three channels in a row, such as \"4,Cd;5,Cd;6,Cd;\"\n")
+                              " channels in a row, such as \"4,Cd;5,Cd;6,Cd;\"\n")
                                  .c_str());
     }
 }
