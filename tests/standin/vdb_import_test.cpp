@@ -349,6 +349,27 @@ TEST_F(VdbImport, EveryReadOfACellAgreesWithTheGridHoweverFarApartItsVoxelsLie) 
     }
 }
 
+TEST_F(VdbImport, StoringEveryCellsOwnValueAddsNoVoxels) {
+    // As smoothing may do, over leaves, a tile and empty space.
+    ASSERT_EQ(load(scatteredGrid(Vec3i(50, 3, 7)), "2,density;"), ReadResult::ok);
+    const GridChannelData<float>& grid = *frame.channels[ChSmoke].data;
+    const auto activeVoxels = [&] {
+        int64_t count = 0;
+        void* walk = ForEachVDBvoxelPrep(grid.vdbGrid, 0, 0);
+        float value;
+        int x, y, z;
+        for (; walk && ForEachVDBvoxelStep(grid.vdbGrid, 0, walk, &value, &x, &y, &z); ++count)
+            ForEachVDBvoxelNext(grid.vdbGrid, 0, walk, 1, 1, value);
+        if (walk) ForEachVDBvoxelEnd(grid.vdbGrid, 0, walk);
+        return count;
+    };
+    const int64_t active = activeVoxels();
+    ASSERT_GT(active, 0);
+    for (int64_t cell = 0; cell < frame.resolution.cellCount(); ++cell)
+        WriteVDBvoxel(grid.vdbGrid, 0, cell, ReadVDBvoxel(grid.vdbGrid, 0, cell));
+    EXPECT_EQ(activeVoxels(), active);
+}
+
 /// Bytes that the C runtime's heap has handed out and not yet taken back.
 int64_t heapBytesInUse() {
     const struct mallinfo2 books = mallinfo2();
