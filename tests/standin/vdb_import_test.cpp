@@ -336,6 +336,18 @@ TEST_F(VdbImport, EveryReadOfACellAgreesWithTheGridHoweverFarApartItsVoxelsLie) 
             MinMaxVDBcube3x3(grid.vdbGrid, 0, cell.data(), &min, &max);
             ASSERT_EQ(std::pair(min, max), std::pair(min3, max3));
         }
+        // At the ends of the coordinates, every tap reads a corner of the box.
+        for (int corner = 0; corner < 8; ++corner) {
+            const auto end = [&](int axis) { return corner >> axis & 1 ? INT32_MAX : INT32_MIN; };
+            const Vec3i cell(end(0), end(1), end(2));
+            const float value = expected(cell);
+            EXPECT_EQ(SumVDBcube2x2(grid.vdbGrid, 0, cell.data(), weights), 36 * value);
+            EXPECT_EQ(SumVDBcube3x3(grid.vdbGrid, 0, cell.data(), weights, 0.0f), 378 * value);
+            float min = FLT_MAX, max = -FLT_MAX;
+            MinMaxVDBcube2x2(grid.vdbGrid, 0, cell.data(), &min, &max);
+            MinMaxVDBcube3x3(grid.vdbGrid, 0, cell.data(), &min, &max);
+            EXPECT_EQ(std::pair(min, max), std::pair(value, value));
+        }
 
         // A written cell reads back, in a leaf, a tile and empty space alike.
         for (const Vec3i& cell :
