@@ -37,6 +37,22 @@ TEST_F(FrameSetup, LoadsTheMappedFrameOnceAndMarksTheChange) {
     EXPECT_TRUE(library.frames.empty());
 }
 
+TEST_F(FrameSetup, AFixedFrameIsTheOneSetForTheTime) {
+    // Frame 2 at the start, and one frame further every two.
+    struct Animated : standin::Simulator {
+        float getFloat(const char* name, double time, int index) override {
+            return std::string_view(name) == "t2f" ? 2.0f + static_cast<float>(time / (2 * 160))
+                                                   : Simulator::getFloat(name, time, index);
+        }
+    } animated;
+    animated.cachePath = simulator.cachePath;
+    animated.set({{"animmode", 1.0}});
+    writeCache(smokeCube(), 2);
+    writeCache(smokeCube(), 5);
+    ASSERT_EQ(setupFrame(animated, 6 * 160, LoaderMode::render).code, FrameLoadCode::loaded);
+    EXPECT_EQ(animated.currentFrame()->frameNumber, 5);
+}
+
 TEST_F(FrameSetup, APinnedFrameYieldsOnlyToARender) {
     for (const int frame : {0, 1}) writeCache(smokeCube(), frame);
     setUpAt(0);

@@ -186,6 +186,15 @@ TEST(FrameChannels, ReadInfinitiesAsTheNearerEndOfTheFiniteRangeAndSaySo) {
          {0, 0},
          "sample.tuv, grid \"Fuel_zor\": none of its 6 voxels is finite. Infinities are read as 0.\n"},
         {ChVisc, {1, 2, 3, 4, 5, 6}, {{0, infinity}}, {1, 2, 3, 4, 5, 6}, {1, 5}},
+        // A single finite value is a range too.
+        {ChWaveletEnergy,
+         {2, infinity, 2, 2, 2, 2},
+         {},
+         Floats(6, 2),
+         {2, 0},
+         "sample.tuv, grid \"WaveletEnergy_zor\": 1 voxel is not finite. Infinities are read as the nearer "
+         "end "
+         "of the finite range, 2 to 2.\n"},
     };
     TuvoFrame file({6, 1, 1});
     for (const auto& written : cases) {
@@ -199,13 +208,12 @@ TEST(FrameChannels, ReadInfinitiesAsTheNearerEndOfTheFiniteRangeAndSaySo) {
         SCOPED_TRACE(channel);
         EXPECT_EQ(test::listed(cellsOf(*frame, channel)), test::listed(read));
         EXPECT_EQ(test::listed(rangeOf(*frame, channel)), test::listed(range));
-        EXPECT_EQ(test::listed(cellsOf(*frame, channel)), test::listed(read));
         if (warning) {
             EXPECT_EQ(test::timesFound(log.text(), warning), 1) << log.text();
         }
     }
     // Each grid is looked at once, as it is decoded.
-    EXPECT_EQ(test::timesFound(log.text(), "[WARNING]"), 2) << log.text();
+    EXPECT_EQ(test::timesFound(log.text(), "[WARNING]"), 3) << log.text();
 }
 
 TEST(FrameChannels, ShortStreamsLeaveZerosAndDamagedOnesNothing) {

@@ -226,6 +226,14 @@ TEST(NewArray, PlacesElementsThatFillACacheLineEachOnALine) {
     between.clear();
     EXPECT_EQ(Tracked::alive, 0);
     EXPECT_EQ(standin::memory::liveBlocks(), blocks);
+
+    // So many lines that their bytes would wrap round to a single line's.
+    struct alignas(64) Bare {
+        char bytes[64];
+    };
+    Bare* bare = nullptr;
+    EXPECT_FALSE(newArray(bare, SIZE_MAX / sizeof(Bare) + 2));
+    EXPECT_EQ(bare, nullptr);
 }
 
 TEST(NewArray, UnwindsAndLogsAThrowingConstructor) {

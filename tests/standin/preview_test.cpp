@@ -107,6 +107,34 @@ TEST(Preview, ShowsAGridAndTheParticlesBesideIt) {
     EXPECT_GT(coverage(picture, 3 * quarter, picture.width), 0.2f);
 }
 
+/// 64 particles in a cube 12 units across, from `corner` on.
+void addFoam(standin::TuvoFrame& frame, const Vector& corner) {
+    std::vector<Vector> foam;
+    for (int bubble = 0; bubble < 64; ++bubble)
+        foam.push_back(corner + Vector(bubble % 4 * 4, bubble / 4 % 4 * 4, bubble / 16 * 4));
+    frame.addSystem("Foam")
+        .setVectors(ParticleChannels::position, foam)
+        .setScalars(ParticleChannels::size, std::vector(foam.size(), 2.5f));
+}
+
+TEST(Preview, FramesWhatShowsOfTheGridBesideTheParticles) {
+    // Heat alone shows, as fire.
+    standin::TuvoFrame hot = hotBall();
+    addFoam(hot, {30, 2, 2});
+    const Outcome fire = runPreview(inQuotes(writeCache(hot)));
+    ASSERT_TRUE(fire.succeeded) << fire.errors;
+    EXPECT_TRUE(std::ranges::any_of(fire.picture.pixels, [](const Picture::Rgba& pixel) {
+        return pixel[3] > 128 && pixel[0] > 200 && pixel[0] > pixel[2] + 100;
+    }));
+
+    // A cache of particles alone has one empty cell, far from them here, which the picture leaves out.
+    standin::TuvoFrame far;
+    addFoam(far, Vector(200.0f));
+    const Outcome foam = runPreview(inQuotes(writeCache(far, 1)) + " --frame 1");
+    ASSERT_TRUE(foam.succeeded) << foam.errors;
+    EXPECT_GT(coverage(foam.picture, 0, foam.picture.width), 0.3f);
+}
+
 TEST(Preview, APictureOfOnePixelIsTheMeanOfWhatItCovers) {
     // A ball of smoke far smaller than its grid, which the picture frames.
     standin::TuvoFrame frame(Vec3i(16));
@@ -133,6 +161,7 @@ TEST(Preview, SaysHowToShowFuelWithoutSmoke) {
     expectPreviewRefuses(cache,
                          "nothing in the cache shows with these settings; its fuel shows as smoke with "
                          "--set targ=10\n");
+    expectPreviewRefuses(cache + " --set targ=2", "nothing in the cache shows with these settings\n");
     const Outcome shown = runPreview(cache + " --set targ=10");
     ASSERT_TRUE(shown.succeeded) << shown.errors;
     EXPECT_GT(shown.picture.middle()[3], 128);
@@ -370,6 +399,8 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
          "shows with these settings; the smoke ranges from 1 to 1e+30\n"},
         {frame42 + " --set inpoffset=50 --set playat=42", "Picture_50.tuv: there is no such file"},
         {frame42 + " --set play_speed=2", "Picture_84.tuv: there is no such file"},
+        {inQuotes(writeCache(smokeCube(), 42)) + " --frame 43 --set play_speed=0.5",
+         "Picture_21.tuv: there is no such file"},
         {frame42 + " --set inplength=10", "frame 42 lies outside the playback"},
         // Before the cache is read.
         {inQuotes(scratchPath("absent.tuv")) + " --out " + inQuotes(scratchPath("no/folder.png")),

@@ -336,6 +336,18 @@ TEST_F(VdbImport, EveryReadOfACellAgreesWithTheGridHoweverFarApartItsVoxelsLie) 
             MinMaxVDBcube3x3(grid.vdbGrid, 0, cell.data(), &min, &max);
             ASSERT_EQ(std::pair(min, max), std::pair(min3, max3));
         }
+        // At the ends of the coordinates, every tap reads a corner of the box.
+        for (int corner = 0; corner < 8; ++corner) {
+            const auto end = [&](int axis) { return corner >> axis & 1 ? INT32_MAX : INT32_MIN; };
+            const Vec3i cell(end(0), end(1), end(2));
+            const float value = expected(cell);
+            EXPECT_EQ(SumVDBcube2x2(grid.vdbGrid, 0, cell.data(), weights), 36 * value);
+            EXPECT_EQ(SumVDBcube3x3(grid.vdbGrid, 0, cell.data(), weights, 0.0f), 378 * value);
+            float min = FLT_MAX, max = -FLT_MAX;
+            MinMaxVDBcube2x2(grid.vdbGrid, 0, cell.data(), &min, &max);
+            MinMaxVDBcube3x3(grid.vdbGrid, 0, cell.data(), &min, &max);
+            EXPECT_EQ(std::pair(min, max), std::pair(value, value));
+        }
 
         // A written cell reads back, in a leaf, a tile and empty space alike.
         for (const Vec3i& cell :
@@ -347,6 +359,27 @@ TEST_F(VdbImport, EveryReadOfACellAgreesWithTheGridHoweverFarApartItsVoxelsLie) 
             EXPECT_EQ(min, -9.0f);
         }
     }
+}
+
+TEST_F(VdbImport, StoringEveryCellsOwnValueAddsNoVoxels) {
+    // As smoothing may do, over leaves, a tile and empty space.
+    ASSERT_EQ(load(scatteredGrid(Vec3i(50, 3, 7)), "2,density;"), ReadResult::ok);
+    const GridChannelData<float>& grid = *frame.channels[ChSmoke].data;
+    const auto activeVoxels = [&] {
+        int64_t count = 0;
+        void* walk = ForEachVDBvoxelPrep(grid.vdbGrid, 0, 0);
+        float value;
+        int x, y, z;
+        for (; walk && ForEachVDBvoxelStep(grid.vdbGrid, 0, walk, &value, &x, &y, &z); ++count)
+            ForEachVDBvoxelNext(grid.vdbGrid, 0, walk, 1, 1, value);
+        if (walk) ForEachVDBvoxelEnd(grid.vdbGrid, 0, walk);
+        return count;
+    };
+    const int64_t active = activeVoxels();
+    ASSERT_GT(active, 0);
+    for (int64_t cell = 0; cell < frame.resolution.cellCount(); ++cell)
+        WriteVDBvoxel(grid.vdbGrid, 0, cell, ReadVDBvoxel(grid.vdbGrid, 0, cell));
+    EXPECT_EQ(activeVoxels(), active);
 }
 
 /// Bytes that the C runtime's heap has handed out and not yet taken back.

@@ -24,7 +24,10 @@ SparseGrid::Walk& walkOf(void* iterator) {
 /// The cube of `size`^3 cells that has `cell` for its base, if 2, or for its centre, if 3.
 template <int size>
 auto readCube(void* handle, int index, const int cell[3]) {
-    return gridOf(handle, index).readCube<size>(Vec3i(cell[0], cell[1], cell[2]) - Vec3i((size - 1) / 2));
+    // A centre on the lowest coordinate has no cell below it; the one above reads the same edge of the box.
+    constexpr int32_t back = (size - 1) / 2;
+    const auto firstOf = [](int32_t centre) { return std::max(centre, INT32_MIN + back) - back; };
+    return gridOf(handle, index).readCube<size>(Vec3i(firstOf(cell[0]), firstOf(cell[1]), firstOf(cell[2])));
 }
 
 template <size_t count>

@@ -74,10 +74,14 @@ private:
         const Block& block = blocks[blockIndexOf(voxel)];
         return block.values[Leaf::coordToOffset(voxel) & block.offsetMask];
     }
-    Vec3i clampToBox(const Vec3i& cell) const {
-        return minEach(maxEach(cell, Vec3i(0)), resolution - Vec3i(1));
+    /// The cell of the box nearest to `first` + `step`, added in 64 bits: `first` may lie anywhere.
+    Vec3i clampToBox(const Vec3i& first, const Vec3i& step) const {
+        const auto clamp = [](int32_t from, int32_t by, int32_t count) {
+            return static_cast<int32_t>(std::clamp(int64_t{from} + by, int64_t{0}, int64_t{count} - 1));
+        };
+        return {clamp(first.x, step.x, resolution.x), clamp(first.y, step.y, resolution.y),
+                clamp(first.z, step.z, resolution.z)};
     }
-    float readClamped(const Vec3i& cell) const { return valueAt(voxelOf(clampToBox(cell))); }
 
     /// Whether the cube of `size`^3 cells from `first` on lies in the box and in one block.
     template <int size>
@@ -126,12 +130,15 @@ struct GridHandle {
 
 template <int size>
 bool SparseGrid::isInOneBlock(const Vec3i& first) const {
-    const Vec3i last = first + Vec3i(size - 1);
-    const openvdb::Coord low = voxelOf(first), high = voxelOf(last);
+    // The box first: only a cell in it has a voxel, and its sums cannot overflow.
+    const auto holds = [](int32_t from, int32_t count) { return from >= 0 && from <= count - size; };
+    if (!holds(first.x, resolution.x) || !holds(first.y, resolution.y) || !holds(first.z, resolution.z))
+        return false;
+    const openvdb::Coord low = voxelOf(first), high = voxelOf(first + Vec3i(size - 1));
     // The bits in which the corners differ tell whether one block holds them both.
     const auto differing =
         static_cast<uint32_t>((low.x() ^ high.x()) | (low.y() ^ high.y()) | (low.z() ^ high.z()));
-    return resolution.holds(first) && resolution.holds(last) && differing < Leaf::DIM;
+    return differing < Leaf::DIM;
 }
 
 template <int size, typename ValueAt>
@@ -154,7 +161,7 @@ template <int size>
 std::array<float, size * size * size> SparseGrid::readCube(const Vec3i& first) const {
     if (blocks.empty()) return readCubeInTree<size>(first);
     if (!isInOneBlock<size>(first))
-        return gather<size>([&](const Vec3i& step) { return readClamped(first + step); });
+        return gather<size>([&](const Vec3i& step) { return valueAt(voxelOf(clampToBox(first, step))); });
     const openvdb::Coord low = voxelOf(first);
     const Block& block = blocks[blockIndexOf(low)];
     return gatherInBlock<size>(block.values, block.offsetMask, Leaf::coordToOffset(low));
@@ -164,7 +171,7 @@ template <int size>
 std::array<float, size * size * size> SparseGrid::readCubeInTree(const Vec3i& first) const {
     if (!isInOneBlock<size>(first))
         return gather<size>(
-            [&](const Vec3i& step) { return tree.getValue(voxelOf(clampToBox(first + step))); });
+            [&](const Vec3i& step) { return tree.getValue(voxelOf(clampToBox(first, step))); });
     const openvdb::Coord low = voxelOf(first);
     const uint32_t corner = Leaf::coordToOffset(low);
     if (const Leaf* leaf = tree.probeConstLeaf(low))
