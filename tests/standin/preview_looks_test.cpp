@@ -1,0 +1,33 @@
+// What the preview shows of a cache: the look that it chooses, and what the picture's alpha says.
+#include "tests/standin/preview_run.h"
+#include "tests/support/staged_render.h"
+
+using namespace test;
+
+namespace {
+
+/// A ball of dense smoke in the middle of a clear grid of 16 cells.
+standin::TuvoFrame smokeBall() {
+    standin::TuvoFrame frame(Vec3i(16));
+    frame.addGrid(GridChannels::ChSmoke,
+                  [](const Vector& p) { return length(p - Vector(8.0f)) < 3.5f ? 4.0f : 0.0f; });
+    return frame;
+}
+
+int opaquePixels(const Picture& picture) {
+    return static_cast<int>(
+        std::ranges::count_if(picture.pixels, [](const auto& pixel) { return pixel[3] == 255; }));
+}
+
+TEST(PreviewLooks, HeatHazeKeepsTheBackgroundTransparent) {
+    const std::string cache = inQuotes(writeCache(smokeBall()));
+    const Outcome plain = runPreview(cache);
+    const Outcome haze = runPreview(cache + " --set rendMode=2");
+    ASSERT_TRUE(plain.succeeded && haze.succeeded) << plain.errors << haze.errors;
+    // The grid's box fills most of the picture, and the ball a small part of it.
+    EXPECT_EQ(haze.picture.pixels[0][3], 0);
+    EXPECT_GT(haze.picture.middle()[3], 128);
+    EXPECT_LE(opaquePixels(haze.picture), opaquePixels(plain.picture) + 4);
+}
+
+} // namespace
