@@ -30,4 +30,23 @@ TEST(PreviewLooks, HeatHazeKeepsTheBackgroundTransparent) {
     EXPECT_LE(opaquePixels(haze.picture), opaquePixels(plain.picture) + 4);
 }
 
+/// The mean level of the colours of row `y`.
+double rowLevel(const Picture& picture, int y) {
+    double sum = 0;
+    for (int x = 0; x < picture.width; ++x) {
+        for (int channel = 0; channel < 3; ++channel) sum += picture.at(x, y)[channel];
+    }
+    return sum / (3.0 * picture.width);
+}
+
+// A taller picture than the scene's own sees above its horizon, where the set must still go on.
+TEST(PreviewLooks, ATallViewOfTheLiquidSeesNoEdgeOfItsSet) {
+    const Outcome tall = runPreview("--scene liquid --size 24x72");
+    ASSERT_TRUE(tall.succeeded) << tall.errors;
+    for (int y = 0; y + 1 < tall.picture.height / 3; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_LT(std::abs(rowLevel(tall.picture, y + 1) - rowLevel(tall.picture, y)), 30.0);
+    }
+}
+
 } // namespace

@@ -33,12 +33,18 @@ Color skyColor(const Vector& direction) {
                std::sqrt(smoothStep(0.0f, 0.25f, direction.z)));
 }
 
-/// A dim room with two large windows, for a liquid to mirror.
+/// The liquid's floor, and the light that reaches it from everywhere.
+constexpr Color roomFloor(0.6f), roomAmbient(0.06f, 0.09f, 0.14f);
+
+/// A dim room with two large windows, for a liquid to mirror. Its walls rise from the shade that the floor
+/// has far away, so that a view up to the horizon sees no edge where the floor ends.
 Color roomColor(const Vector& direction) {
     const auto window = [&](const Vector& towards, float width) {
         return smoothStep(std::cos(width), std::cos(0.8f * width), dot(direction, normalize(towards)));
     };
-    return mix(Color(0.25f, 0.33f, 0.42f), Color(0.05f, 0.09f, 0.16f), smoothStep(0.0f, 0.7f, direction.z)) +
+    const Color wall =
+        mix(roomFloor * roomAmbient, Color(0.25f, 0.33f, 0.42f), smoothStep(0.0f, 0.2f, direction.z));
+    return mix(wall, Color(0.05f, 0.09f, 0.16f), smoothStep(0.0f, 0.7f, direction.z)) +
            Color(9.0f, 8.5f, 7.5f) * window({-1.0f, -0.3f, 0.9f}, 0.4f) +
            Color(3.0f, 3.5f, 4.0f) * window({0.5f, 1.0f, 0.75f}, 0.3f);
 }
@@ -92,9 +98,9 @@ void buildLiquidScene(Stage& stage, CacheFolder& caches) {
                 {"gizmo", std::vector{&cutter}}});
 
     Renderer& renderer = stage.renderer;
-    renderer.world.addPlane({}, up, {.diffuse = Color(0.6f)});
+    renderer.world.addPlane({}, up, {.diffuse = roomFloor});
     renderer.world.background = roomColor;
-    addAmbientLight(renderer, {0.06f, 0.09f, 0.14f});
+    addAmbientLight(renderer, roomAmbient);
     addLamp(renderer, {-1.2f, -0.4f, 1.5f}, {}, {0.9f, 0.85f, 0.75f});
     aimComposedCamera(renderer, {0.3f, -2.3f, 1.2f}, {0.02f, 0.0f, 0.2f}, 0.56f);
 }
