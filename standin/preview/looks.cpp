@@ -87,9 +87,10 @@ void lookLikeDrops(ParticleShader& particles) {
     particles.set({{"ri", 2.0}, {"color", Point3(0.8f, 0.92f, 1.0f)}, {"hlwidth", 0.3}, {"hlmult", 2.0}});
 }
 
-void lookLikeSpray(ParticleShader& particles) {
+void lookLikeSpray(ParticleShader& particles, const Specks& specks) {
     lookLikeParticles(particles, ParticleMode::points);
-    particles.set({{"ptAlpha", 0.03}, {"ptSize", 1.8}, {"color", Point3(0.6f, 0.75f, 0.95f)}});
+    particles.set(
+        {{"ptAlpha", specks.alpha}, {"ptSize", specks.size}, {"color", Point3(0.6f, 0.75f, 0.95f)}});
 }
 
 void lookLikeFog(ParticleShader& particles, double cellSize) {

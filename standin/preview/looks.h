@@ -34,8 +34,13 @@ void lookLikeBubbles(ParticleShader& particles);
 /// Clear drops that refract what lies behind them.
 void lookLikeDrops(ParticleShader& particles);
 
+/// How the spray's specks show: each is `size` pixels wide, and hides `alpha` of what it covers.
+struct Specks {
+    double size = 1.8, alpha = 0.03;
+};
+
 /// Specks too small to be seen one by one, which together make a haze.
-void lookLikeSpray(ParticleShader& particles);
+void lookLikeSpray(ParticleShader& particles, const Specks& specks = {});
 
 /// The particles splatted into a grid of cells `cellSize` wide, in world units, and shown as smoke.
 void lookLikeFog(ParticleShader& particles, double cellSize);

@@ -30,6 +30,37 @@ TEST(PreviewLooks, HeatHazeKeepsTheBackgroundTransparent) {
     EXPECT_LE(opaquePixels(haze.picture), opaquePixels(plain.picture) + 4);
 }
 
+uint8_t mostAlpha(const Picture& picture) {
+    uint8_t most = 0;
+    for (const Picture::Rgba& pixel : picture.pixels) most = std::max(most, pixel[3]);
+    return most;
+}
+
+TEST(PreviewLooks, ParticlesWithoutSizesShowAtThePicturesScale) {
+    // A few dozen points, as a cache may hold where the simulator stored no sizes.
+    std::vector<Vector> positions;
+    for (int particle = 0; particle < 36; ++particle)
+        positions.emplace_back(particle % 6 * 3, particle / 6 * 3, particle % 5);
+    standin::TuvoFrame frame;
+    frame.addSystem("Foam").setVectors(ParticleChannels::position, positions);
+    const std::string cache = inQuotes(writeCache(frame));
+    for (const char* size : {"24x18", "160x120"}) {
+        SCOPED_TRACE(size);
+        const Outcome outcome = runPreview(cache + " --size " + size);
+        ASSERT_TRUE(outcome.succeeded) << outcome.errors;
+        EXPECT_GT(mostAlpha(outcome.picture), 128);
+    }
+}
+
+TEST(PreviewLooks, APictureTooFaintToSeeIsToldAsNothingShowing) {
+    standin::TuvoFrame frame(Vec3i(16));
+    frame.addGrid(GridChannels::ChSmoke, [](const Vector&) { return 1.0f; });
+    const std::string cache = inQuotes(writeCache(frame));
+    ASSERT_TRUE(runPreview(cache + " --set smoketransp=0.99").succeeded);
+    expectPreviewRefuses(cache + " --set smoketransp=0.998",
+                         "nothing in the cache shows with these settings; the smoke ranges from 1 to 1\n");
+}
+
 /// The mean level of the colours of row `y`.
 double rowLevel(const Picture& picture, int y) {
     double sum = 0;
