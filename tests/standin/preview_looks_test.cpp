@@ -1,4 +1,5 @@
 // What the preview shows of a cache: the look that it chooses, and what the picture's alpha says.
+#include "standin/preview/gallery/procedural_caches.h"
 #include "tests/standin/preview_run.h"
 #include "tests/support/staged_render.h"
 
@@ -12,6 +13,81 @@ standin::TuvoFrame smokeBall() {
     frame.addGrid(GridChannels::ChSmoke,
                   [](const Vector& p) { return length(p - Vector(8.0f)) < 3.5f ? 4.0f : 0.0f; });
     return frame;
+}
+
+/// Liquid below a surface at height 6, with a skin two cells thick: mostly empty or full.
+standin::TuvoFrame pool() {
+    standin::TuvoFrame frame(Vec3i(16));
+    frame.addGrid(GridChannels::ChT,
+                  [](const Vector& p) { return std::clamp(0.5f - (p.z - 6) / 2, 0.0f, 1.0f); });
+    return frame;
+}
+
+/// Glows in the middle, and fades over many cells: few of them are at either end of its range of 0 to 1.
+standin::TuvoFrame coolBall() {
+    standin::TuvoFrame frame(Vec3i(16));
+    frame.addGrid(GridChannels::ChT,
+                  [](const Vector& p) { return std::max(0.0f, 1 - length(p - Vector(8.0f)) / 5); });
+    return frame;
+}
+
+standin::TuvoFrame withViscosity(standin::TuvoFrame frame) {
+    frame.addGrid(GridChannels::ChVisc, [](const Vector&) { return 0.2f; });
+    return frame;
+}
+
+standin::TuvoFrame withLiquidParticles(standin::TuvoFrame frame) {
+    frame.addSystem("Liquid")
+        .setVectors(ParticleChannels::position, std::vector{Vector(8.0f)})
+        .setScalars(ParticleChannels::size, std::vector{0.5f});
+    return frame;
+}
+
+standin::TuvoFrame withSmoke(standin::TuvoFrame frame) {
+    frame.addGrid(GridChannels::ChSmoke, [](const Vector& p) { return p.z > 8 ? 0.5f : 0.0f; });
+    return frame;
+}
+
+// The water mirrors and refracts a room, which fills the picture; fire and smoke leave it transparent.
+TEST(PreviewLooks, ALiquidShowsAsWaterAndFireAsFire) {
+    struct Case {
+        const char* name;
+        standin::TuvoFrame (*make)();
+        const char* settings;
+        bool isWater;
+    };
+    const Case cases[] = {
+        {"pool", pool, "", true},
+        {"pool as fire", pool, "--set rendMode=1", false},
+        {"viscous", [] { return withViscosity(coolBall()); }, "", true},
+        {"particles", [] { return withLiquidParticles(coolBall()); }, "", true},
+        {"smoky", [] { return withSmoke(pool()); }, "", false},
+        {"cool fire", coolBall, "", false},
+        {"flames", standin::makeFlames, "", false},
+        {"plume", [] { return standin::makePlume(96); }, "", false},
+        {"mushroom", standin::makeMushroom, "", false},
+    };
+    for (const auto& [name, make, settings, isWater] : cases) {
+        SCOPED_TRACE(name);
+        const Outcome outcome = runPreview(inQuotes(writeCache(make())) + " " + settings);
+        ASSERT_TRUE(outcome.succeeded) << outcome.errors;
+        EXPECT_EQ(outcome.picture.pixels[0][3], isWater ? 255 : 0);
+        if (isWater) {
+            const auto [red, green, blue, alpha] = outcome.picture.middle();
+            EXPECT_GT(blue, red);
+        }
+    }
+}
+
+TEST(PreviewLooks, AnIsosurfaceThatShowsNothingIsToldTheSettingsThatWouldShowIt) {
+    expectPreviewRefuses(inQuotes(writeCache(coolBall())) + " --set rendMode=3",
+                         "; an isosurface shows where the channel that sarg names passes surflevel, as with "
+                         "--set sarg=1 --set surflevel=0.5\n");
+    expectPreviewRefuses(
+        inQuotes(writeCache(pool(), 1)) + " --frame 1 --set surflevel=2",
+        "nothing in the cache shows with these settings; the temperature ranges from 0 to 1; "
+        "an isosurface shows where the channel that sarg names passes surflevel, as with "
+        "--set sarg=1 --set surflevel=0.5\n");
 }
 
 int opaquePixels(const Picture& picture) {
