@@ -256,6 +256,9 @@ void chooseLook(Stage& stage, StagedSimulator& simulator, const Survey& found, c
         simulator.node.hidden = true;
         return;
     }
+    // Heat haze covers its whole box, and shows only what lies behind it, bent.
+    if (numberInEffect(simulator, options, "rendMode") == numberOf(RenderMode::heatHaze))
+        stage.renderer.world.background = gridPaperColor;
     // A level set holds distances to its surface, positive outside: as smoke it would fill its whole box.
     if (found.levelSet) return lookLikeSurface(simulator, *found.levelSet);
 

@@ -119,6 +119,15 @@ Color seaColor(const Vector& direction) {
            Color(2.2f, 2.8f, 3.0f) * (ripples * smoothStep(0.45f, 0.9f, direction.z));
 }
 
+Color gridPaperColor(const Vector& direction) {
+    // In radians: some twenty-five squares across the preview's view, ruled with lines an eighth as wide.
+    constexpr float square = 0.02f, line = 0.125f;
+    const auto onLine = [](float place) { return place - std::floor(place) < line; };
+    const bool isLine = onLine(std::atan2(direction.y, direction.x) / square) ||
+                        onLine(std::asin(clampOrLow(direction.z, -1.0f, 1.0f)) / square);
+    return isLine ? Color(0.1f, 0.12f, 0.16f) : Color(0.55f, 0.6f, 0.68f);
+}
+
 Color roomColor(const Vector& direction) {
     const auto window = [&](const Vector& towards, float width) {
         return smoothStep(std::cos(width), std::cos(0.8f * width), dot(direction, normalize(towards)));

@@ -59,6 +59,9 @@ void lookLikeFog(ParticleShader& particles, double cellSize);
 /// The sea from within, as a background: dark below, and bright where the sky shines through the waves.
 Color seaColor(const Vector& direction);
 
+/// Ruled squares, as a backdrop for heat haze, which shows only as it bends what lies behind it.
+Color gridPaperColor(const Vector& direction);
+
 /// The floor of the room that a liquid mirrors, and the light that reaches it from everywhere.
 inline constexpr Color roomFloor(0.6f), roomAmbient(0.06f, 0.09f, 0.14f);
 

@@ -45,13 +45,8 @@ public:
         const ValueRestoreGuard restoreVolume(context.volume, isSurface ? nullptr : context.volume);
         context.setHit(hit, kind);
         beginLayer(Color(1.0f));
-        context.seenThrough = Color{};
         hit.shadeable->shade(context, hit.shadeData, hit.shadeInstance);
-        // A continuation is this ray going on past the hit, so where it meets only the background, so does
-        // this ray: that part of the layer hides nothing.
-        ShadeResult layer = context.result;
-        layer.alphaTransparency = minEach(layer.alphaTransparency + context.seenThrough, Color(1.0f));
-        addLayer(layer);
+        addLayer(context.result);
 
         // A volume goes on from its exact distance; a surface must not be met twice.
         context.ray.mint = isSurface ? hit.distance * 1.00001f + 1e-4f : hit.distance;
@@ -66,9 +61,6 @@ public:
     void finish() {
         sum.alpha = sum.alphaTransparency.complement();
         context.result = sum;
-        if (context.parent && context.continuationWeight != Color{})
-            static_cast<TraceContext*>(context.parent)->seenThrough +=
-                context.continuationWeight * sum.alphaTransparency;
         context.occlusion = sum.transparency.complement();
         context.currentTransparency = importance;
     }

@@ -85,7 +85,6 @@ RuxoContext* TraceContext::spawnChild(SpawnKind kind, const Color& weight, RayFl
     child.diffuseDepth += rayFlags.has(RayFlag::diffuse);
     child.sample = HashSampler::branch(sample);
     child.currentTransparency *= weight;
-    if (kind == SpawnKind::continuation) child.continuationWeight = weight;
     child.hostLight = nullptr;
     child.startRay({hit.point, direction}, 0.0f, largeFloat);
     child.ray.skipPrimitive = hit.primitive;
@@ -132,7 +131,6 @@ TraceContext& RenderThread::takeContext(const ShadingState& state) {
     static_cast<ShadingState&>(context) = state;
     context.ray.context = &context;
     context.lightSelects.restart(&lightingAllocator);
-    context.continuationWeight = context.seenThrough = Color{};
     return context;
 }
 

@@ -27,10 +27,6 @@ public:
     RenderThread& owner;
     /// While the context has channels, tracing adds those of each layer here.
     std::vector<Color> channelSums;
-    /// What of a continuation's weight reached past everything but the background, when this context is one.
-    Color continuationWeight{};
-    /// What the continuations of the hit being shaded saw of the background, each times its weight.
-    Color seenThrough{};
 
 private:
     TraceContext& descendant();

@@ -90,20 +90,13 @@ TEST(PreviewLooks, AnIsosurfaceThatShowsNothingIsToldTheSettingsThatWouldShowIt)
         "--set sarg=1 --set surflevel=0.5\n");
 }
 
-int opaquePixels(const Picture& picture) {
-    return static_cast<int>(
-        std::ranges::count_if(picture.pixels, [](const auto& pixel) { return pixel[3] == 255; }));
-}
-
-TEST(PreviewLooks, HeatHazeKeepsTheBackgroundTransparent) {
-    const std::string cache = inQuotes(writeCache(smokeBall()));
-    const Outcome plain = runPreview(cache);
-    const Outcome haze = runPreview(cache + " --set rendMode=2");
-    ASSERT_TRUE(plain.succeeded && haze.succeeded) << plain.errors << haze.errors;
-    // The grid's box fills most of the picture, and the ball a small part of it.
-    EXPECT_EQ(haze.picture.pixels[0][3], 0);
-    EXPECT_GT(haze.picture.middle()[3], 128);
-    EXPECT_LE(opaquePixels(haze.picture), opaquePixels(plain.picture) + 4);
+// Haze shows only as it bends what lies behind it. Before nothing, it would be a box of black.
+TEST(PreviewLooks, HeatHazeIsSetBeforeABackdrop) {
+    const Outcome haze = runPreview(inQuotes(writeCache(smokeBall())) + " --set rendMode=2");
+    ASSERT_TRUE(haze.succeeded) << haze.errors;
+    const auto isBlack = [](const Picture::Rgba& pixel) { return pixel[0] + pixel[1] + pixel[2] < 30; };
+    EXPECT_EQ(std::ranges::count_if(haze.picture.pixels, isBlack), 0);
+    EXPECT_EQ(haze.picture.pixels[0][3], 255);
 }
 
 uint8_t mostAlpha(const Picture& picture) {
