@@ -4,7 +4,6 @@
 #include "cache/io/import_libraries.h"
 #include "foundation/os/file.h"
 #include "foundation/zorutils/frame_file_name.h"
-#include "platform/simulator/render_mode.h"
 #include "standin/preview/cache_particles.h"
 #include "standin/preview/looks.h"
 #include "standin/preview/memory_shortage.h"

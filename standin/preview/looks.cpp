@@ -1,7 +1,6 @@
 #include "standin/preview/looks.h"
 
 #include "grid/grid_channels.h"
-#include "platform/simulator/render_mode.h"
 #include "render/particles/particle_core.h"
 #include "standin/preview/gallery/noise.h"
 #include "standin/renderer/host_plugin/material.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/simulator/render_mode.h"
 #include "standin/renderer/renderer.h"
 #include "standin/simulator/particle_shader.h"
 #include "standin/simulator/simulator.h"
