@@ -76,12 +76,27 @@ double fogCellSize(const CacheParticles& fog) {
                     (maxComponent(fog.bounds.size()) + widening) / mostCellsAcross);
 }
 
-void applyLook(ParticleShader& particles, const CacheParticles& found) {
+/// The specks of particles without sizes, each of which covers a disc as wide as the points are. The
+/// camera frames the particles, so they spread over about the whole picture, and a speck hides as much as
+/// it takes for them to cover about half of it. Specks too few for that are opaque, and wider, up to a
+/// hundredth of the picture, so that each can be seen by itself.
+Specks specksFor(const CacheParticles& found, const RuxUtils::CameraRecord& camera) {
+    constexpr double cover = 0.5, widest = 0.01;
+    Specks specks;
+    if (found.meanRadius > 0.0f || found.count == 0) return specks;
+    const double pixels = static_cast<double>(camera.imageWidth) * camera.imageHeight;
+    const double alpha = cover * pixels / (static_cast<double>(found.count) * sqr(specks.size));
+    if (alpha <= specks.alpha) return specks;
+    const double widestSize = std::max(widest * std::min(camera.imageWidth, camera.imageHeight), specks.size);
+    return {std::clamp(specks.size * std::sqrt(alpha), specks.size, widestSize), std::min(alpha, 1.0)};
+}
+
+void applyLook(ParticleShader& particles, const CacheParticles& found, const RuxUtils::CameraRecord& camera) {
     switch (found.look) {
     case ParticleLook::foam: return lookLikeFoam(particles);
     case ParticleLook::bubbles: return lookLikeBubbles(particles);
     case ParticleLook::drops: return lookLikeDrops(particles);
-    case ParticleLook::spray: return lookLikeSpray(particles);
+    case ParticleLook::spray: return lookLikeSpray(particles, specksFor(found, camera));
     case ParticleLook::fog: return lookLikeFog(particles, fogCellSize(found));
     }
 }
@@ -98,14 +113,15 @@ std::vector<CacheParticles> findParticles(ZorvaneFrameData& frame, const Transfo
         if (!names.insert(name).second) continue;
         const Spread spread = measure(system, cellsToWorld);
         if (spread.count == 0) continue;
-        found.push_back({name, lookOf(name, spread), spread.bounds, static_cast<float>(spread.meanRadius)});
+        found.push_back(
+            {name, lookOf(name, spread), spread.bounds, static_cast<float>(spread.meanRadius), spread.count});
     }
     return found;
 }
 
 void showParticles(Stage& stage, const StagedSimulator& simulator, std::span<const CacheParticles> found) {
     for (const CacheParticles& system : found)
-        applyLook(stage.addParticles(simulator, {system.system}), system);
+        applyLook(stage.addParticles(simulator, {system.system}), system, stage.renderer.camera);
     // Bubbles show only what they mirror and refract, and in an empty world that is black.
     const auto isBubbles = [](const CacheParticles& system) { return system.look == ParticleLook::bubbles; };
     World& world = stage.renderer.world;

@@ -28,6 +28,8 @@ struct Survey {
     std::vector<CacheParticles> particles;
     /// The ranges of the channels that the look reads, such as `the smoke ("density") ranges from 0 to 1`.
     std::string ranges;
+    /// Whether the temperature's channel holds how much of each cell is liquid.
+    bool isLiquid = false;
 };
 
 float highest(const ChannelRange& values) {
@@ -84,6 +86,42 @@ std::string describeRanges(const ZorvaneFrameData& frame, std::initializer_list<
                   " ranges from " + numbers;
     }
     return ranges;
+}
+
+/// A simulator keeps the particles of its liquid in a system of this name, and their viscosity beside
+/// them in a grid.
+bool hasLiquidsCompany(ZorvaneFrameData& frame) {
+    return frame.findParticleSystem("Liquid") != nullptr || frame.hasChannel(GridChannels::ChVisc);
+}
+
+/// Whether the cells of `channel`, which lie from 0 to 1, are mostly empty or full, as those of a liquid
+/// are, with a thin skin of cells between. A fire's temperatures fade over many cells, so that few of its
+/// warm cells are at the hottest.
+bool isMostlyEmptyOrFull(ZorvaneFrameData& frame, int channel) {
+    constexpr float nearEnd = 1.0f / 64;
+    constexpr double leastAtEnds = 0.8, leastFullOfTouched = 1.0 / 3;
+    const float* cells = frame.getChannelData(channel);
+    const int64_t count = frame.resolution.cellCount();
+    if (!cells || count == 0) return false;
+    int64_t empty = 0, full = 0;
+    for (int64_t cell = 0; cell < count; ++cell) {
+        empty += cells[cell] <= nearEnd ? 1 : 0;
+        full += cells[cell] >= 1.0f - nearEnd ? 1 : 0;
+    }
+    const auto share = [](int64_t part, int64_t whole) {
+        return static_cast<double>(part) / static_cast<double>(whole);
+    };
+    return share(empty + full, count) >= leastAtEnds && share(full, count - empty) >= leastFullOfTouched;
+}
+
+/// Channel 1 holds the temperature, or in the cache of a liquid how much of each cell is liquid, from 0 to 1.
+/// Fire comes with smoke, or with temperatures that glow; a liquid with its particles or its viscosity, or
+/// with cells that are mostly empty or full. Cells just outside a liquid's surface may fall a little below 0.
+bool holdsLiquid(ZorvaneFrameData& frame, const ChannelRange& smoke, const ChannelRange& share) {
+    constexpr float lowestShare = -1.0f;
+    if (!frame.hasChannel(GridChannels::ChT) || highest(smoke) > 0.0f) return false;
+    if (share.lower < lowestShare || highest(share) > 1.0f || !(highest(share) > liquidSurface)) return false;
+    return hasLiquidsCompany(frame) || isMostlyEmptyOrFull(frame, GridChannels::ChT);
 }
 
 std::string whyUnreadable(const std::string& file, ReadResult result, const Options& options) {
@@ -184,6 +222,7 @@ Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) 
         throw std::runtime_error(file + " holds no grid and no particles");
     const ChannelRange smoke = simulator.channelRanges[RampSource::opacity],
                        temperature = simulator.channelRanges[RampSource::emission];
+    const bool isLiquid = holdsLiquid(*frame, smoke, temperature);
     return {render.bounds(),
             frame->resolution,
             smoke,
@@ -194,15 +233,31 @@ Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) 
             describeRanges(
                 *frame,
                 {{GridChannels::ChSmoke, "smoke", smoke}, {GridChannels::ChT, "temperature", temperature}},
-                isVdb(file) ? mappingOf(options) : std::vector<MappedGrid>())};
+                isVdb(file) ? mappingOf(options) : std::vector<MappedGrid>()),
+            isLiquid};
 }
 
-void chooseLook(StagedSimulator& simulator, const Survey& found) {
+/// The number that the user gives the parameter, or else the look, or else nothing.
+std::optional<double> numberInEffect(const StagedSimulator& simulator, const Options& options,
+                                     const std::string& name) {
+    for (const ParameterTable* table : {&options.parameters, &simulator.values}) {
+        const auto held = table->find(name);
+        if (held == table->end()) continue;
+        const double* number = std::get_if<double>(&held->second);
+        return number ? std::optional(*number) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void chooseLook(Stage& stage, StagedSimulator& simulator, const Survey& found, const Options& options) {
     // A cache of particles alone still has a grid of one empty cell.
     if (!found.particles.empty() && !gridShows(found)) {
         simulator.node.hidden = true;
         return;
     }
+    // Heat haze covers its whole box, and shows only what lies behind it, bent.
+    if (numberInEffect(simulator, options, "rendMode") == numberOf(RenderMode::heatHaze))
+        stage.renderer.world.background = gridPaperColor;
     // A level set holds distances to its surface, positive outside: as smoke it would fill its whole box.
     if (found.levelSet) return lookLikeSurface(simulator, *found.levelSet);
 
@@ -221,10 +276,40 @@ void chooseLook(StagedSimulator& simulator, const Survey& found) {
         found.temperature.lower > coldestKelvins && highest(found.temperature) < glowingKelvins;
     if (found.temperature.range > 0.0f && !(hasSmoke && isOnlyWarm))
         lookLikeFire(simulator, fireDepth / cellsAcross);
+
+    // The fire stays beneath, for another render mode to show.
+    if (!found.isLiquid) return;
+    lookLikeLiquid(simulator);
+    if (numberInEffect(simulator, options, "rendMode") != numberOf(RenderMode::isosurface)) return;
+    dressAsWater(stage, simulator);
+    stage.renderer.world.background = roomColor;
+}
+
+/// An isosurface shows where the channel that "sarg" names passes "surflevel": that of a liquid, or the
+/// middle of the temperature's range, or of the smoke's.
+std::string surfaceThatWouldShow(const Survey& found, const StagedSimulator& simulator,
+                                 const Options& options) {
+    const auto inEffect = [&](const char* name) { return numberInEffect(simulator, options, name); };
+    if (inEffect("rendMode") != numberOf(RenderMode::isosurface) || found.levelSet) return {};
+    const auto middle = [](const ChannelRange& values) { return values.lower + 0.5 * values.range; };
+    int channel = GridChannels::ChT;
+    double level = found.isLiquid ? liquidSurface : middle(found.temperature);
+    if (!(found.temperature.range > 0.0f)) {
+        if (!(found.smoke.range > 0.0f)) return {};
+        channel = GridChannels::ChSmoke;
+        level = middle(found.smoke);
+    }
+    if (inEffect("sarg") == channel && inEffect("surflevel") == level) return {};
+    char settings[96];
+    std::snprintf(settings, sizeof settings, "--set sarg=%d --set surflevel=%g", channel, level);
+    return std::string("an isosurface shows where the channel that sarg names passes surflevel, as with ") +
+           settings;
 }
 
 /// The settings that show what the cache holds, for when nothing shows with the chosen look.
-std::string whatWouldShow(const Survey& found, const Options& options) {
+std::string whatWouldShow(const Survey& found, const StagedSimulator& simulator, const Options& options) {
+    if (std::string surface = surfaceThatWouldShow(found, simulator, options); !surface.empty())
+        return surface;
     // A cache of fuel alone, without smoke, would otherwise show nothing.
     const bool isOnlyFuel = !found.levelSet && !(highest(found.smoke) > 0.0f) && highest(found.fuel) > 0.0f;
     if (isOnlyFuel && !options.parameters.contains("targ"))
@@ -268,10 +353,10 @@ std::string buildCacheScene(Stage& stage, const Options& options) {
     const ParameterTable ownSettings = simulator.values;
     const Survey found = survey(stage, simulator, options);
     takeBackSettings(simulator, options.parameters, ownSettings);
-    chooseLook(simulator, found);
+    chooseLook(stage, simulator, found, options);
     showParticles(stage, simulator, found.particles);
     lightAndFrame(stage.renderer, shownBounds(found));
-    const std::string advice = whatWouldShow(found, options);
+    const std::string advice = whatWouldShow(found, simulator, options);
     if (found.ranges.empty() || advice.empty()) return found.ranges + advice;
     return found.ranges + "; " + advice;
 }

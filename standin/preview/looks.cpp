@@ -1,9 +1,9 @@
 #include "standin/preview/looks.h"
 
 #include "grid/grid_channels.h"
-#include "platform/simulator/render_mode.h"
 #include "render/particles/particle_core.h"
 #include "standin/preview/gallery/noise.h"
+#include "standin/renderer/host_plugin/material.h"
 #include "volume/shader_params.h"
 
 namespace standin {
@@ -69,6 +69,20 @@ void lookLikeSurface(Simulator& simulator, int channel) {
                    {"solidbelow", 1.0}});
 }
 
+void lookLikeLiquid(Simulator& simulator) {
+    simulator.set({{"rendMode", numberOf(RenderMode::isosurface)},
+                   {"sarg", numberOf(GridChannels::ChT)},
+                   {"surflevel", liquidSurface},
+                   {"sampler", numberOf(SamplerKind::bSpline)}});
+}
+
+void dressAsWater(Stage& stage, StagedSimulator& simulator) {
+    // Keeps nothing of a hit, so that every render may share it.
+    static SurfaceMaterial water(
+        {.diffuse = {0.0f, 0.02f, 0.04f}, .ior = 1.33f, .refraction = {0.62f, 0.86f, 0.95f}});
+    simulator.node.surface = &stage.scene.make<RendererMaterial>(water);
+}
+
 void lookLikeFoam(ParticleShader& particles) {
     lookLikeParticles(particles, ParticleMode::mergedSpheres);
     particles.set(
@@ -87,9 +101,10 @@ void lookLikeDrops(ParticleShader& particles) {
     particles.set({{"ri", 2.0}, {"color", Point3(0.8f, 0.92f, 1.0f)}, {"hlwidth", 0.3}, {"hlmult", 2.0}});
 }
 
-void lookLikeSpray(ParticleShader& particles) {
+void lookLikeSpray(ParticleShader& particles, const Specks& specks) {
     lookLikeParticles(particles, ParticleMode::points);
-    particles.set({{"ptAlpha", 0.03}, {"ptSize", 1.8}, {"color", Point3(0.6f, 0.75f, 0.95f)}});
+    particles.set(
+        {{"ptAlpha", specks.alpha}, {"ptSize", specks.size}, {"color", Point3(0.6f, 0.75f, 0.95f)}});
 }
 
 void lookLikeFog(ParticleShader& particles, double cellSize) {
@@ -101,6 +116,26 @@ Color seaColor(const Vector& direction) {
     const float ripples = 1.0f + 1.2f * fractalNoise(direction * 7.0f, 2);
     return mix(Color(0.0f, 0.008f, 0.03f), Color(0.02f, 0.3f, 0.5f), smoothStep(-0.35f, 0.6f, direction.z)) +
            Color(2.2f, 2.8f, 3.0f) * (ripples * smoothStep(0.45f, 0.9f, direction.z));
+}
+
+Color gridPaperColor(const Vector& direction) {
+    // In radians: some twenty-five squares across the preview's view, ruled with lines an eighth as wide.
+    constexpr float square = 0.02f, line = 0.125f;
+    const auto onLine = [](float place) { return place - std::floor(place) < line; };
+    const bool isLine = onLine(std::atan2(direction.y, direction.x) / square) ||
+                        onLine(std::asin(clampOrLow(direction.z, -1.0f, 1.0f)) / square);
+    return isLine ? Color(0.1f, 0.12f, 0.16f) : Color(0.55f, 0.6f, 0.68f);
+}
+
+Color roomColor(const Vector& direction) {
+    const auto window = [&](const Vector& towards, float width) {
+        return smoothStep(std::cos(width), std::cos(0.8f * width), dot(direction, normalize(towards)));
+    };
+    const Color wall =
+        mix(roomFloor * roomAmbient, Color(0.25f, 0.33f, 0.42f), smoothStep(0.0f, 0.2f, direction.z));
+    return mix(wall, Color(0.05f, 0.09f, 0.16f), smoothStep(0.0f, 0.7f, direction.z)) +
+           Color(9.0f, 8.5f, 7.5f) * window({-1.0f, -0.3f, 0.9f}, 0.4f) +
+           Color(3.0f, 3.5f, 4.0f) * window({0.5f, 1.0f, 0.75f}, 0.3f);
 }
 
 void aimCamera(Renderer& renderer, const Vector& position, const Vector& target, float fov) {

@@ -76,7 +76,13 @@ Image renderPicture(Stage& stage, StatusLine& status, const Options& options, in
     Image image = stage.renderer.render(samplesPerPixel(samples, options),
                                         [&](int done, int total) { status.showRows(done, total); });
     if (stage.renderer.sequence.progress->getAbort()) throw std::runtime_error(describeShortage(stage));
-    const auto isBlank = [](const Pixel& pixel) { return pixel.alpha == Color{} && pixel.color == Color{}; };
+    // Less than this share of a pixel would not be seen. A background is no part of what shows.
+    constexpr float faintest = 0.05f;
+    const bool hasBackground = stage.renderer.world.background != nullptr;
+    const auto isBlank = [&](const Pixel& pixel) {
+        return std::max(pixel.alpha.maxComponent(), hasBackground ? 0.0f : pixel.color.maxComponent()) <
+               faintest;
+    };
     if (std::ranges::all_of(image.pixels, isBlank)) {
         // A grid that could not be decoded for want of memory shows nothing.
         if (hasRunShort()) throw std::runtime_error(describeShortage(stage));

@@ -33,16 +33,6 @@ Color skyColor(const Vector& direction) {
                std::sqrt(smoothStep(0.0f, 0.25f, direction.z)));
 }
 
-/// A dim room with two large windows, for a liquid to mirror.
-Color roomColor(const Vector& direction) {
-    const auto window = [&](const Vector& towards, float width) {
-        return smoothStep(std::cos(width), std::cos(0.8f * width), dot(direction, normalize(towards)));
-    };
-    return mix(Color(0.25f, 0.33f, 0.42f), Color(0.05f, 0.09f, 0.16f), smoothStep(0.0f, 0.7f, direction.z)) +
-           Color(9.0f, 8.5f, 7.5f) * window({-1.0f, -0.3f, 0.9f}, 0.4f) +
-           Color(3.0f, 3.5f, 4.0f) * window({0.5f, 1.0f, 0.75f}, 0.3f);
-}
-
 } // namespace
 
 void buildSmokeScene(Stage& stage, CacheFolder& caches) {
@@ -74,27 +64,20 @@ void buildFireScene(Stage& stage, CacheFolder& caches) {
 }
 
 void buildLiquidScene(Stage& stage, CacheFolder& caches) {
-    static SurfaceMaterial water(
-        {.diffuse = {0.0f, 0.02f, 0.04f}, .ior = 1.33f, .refraction = {0.62f, 0.86f, 0.95f}});
     auto& ball = stage.scene.make<TriObject>();
     makeSphere(ball.mesh, 0.57f, 96);
     INode& cutter = stage.scene.addNode(u"Cutter", &ball, Transform::translation(up * 0.24f));
 
     StagedSimulator& liquid = stage.addSimulator(caches.provide("splash", makeSplash));
-    liquid.node.surface = &stage.scene.make<RendererMaterial>(water);
+    dressAsWater(stage, liquid);
     liquid.node.setTransform(0, Transform::translation(up * 0.021f));
-    liquid.set({{"rendMode", numberOf(RenderMode::isosurface)},
-                {"sarg", numberOf(GridChannels::ChT)},
-                {"surflevel", 0.5},
-                {"sampler", numberOf(SamplerKind::bSpline)},
-                {"rendstep", 100.0},
-                {"usegizmo", 1.0},
-                {"gizmo", std::vector{&cutter}}});
+    lookLikeLiquid(liquid);
+    liquid.set({{"rendstep", 100.0}, {"usegizmo", 1.0}, {"gizmo", std::vector{&cutter}}});
 
     Renderer& renderer = stage.renderer;
-    renderer.world.addPlane({}, up, {.diffuse = Color(0.6f)});
+    renderer.world.addPlane({}, up, {.diffuse = roomFloor});
     renderer.world.background = roomColor;
-    addAmbientLight(renderer, {0.06f, 0.09f, 0.14f});
+    addAmbientLight(renderer, roomAmbient);
     addLamp(renderer, {-1.2f, -0.4f, 1.5f}, {}, {0.9f, 0.85f, 0.75f});
     aimComposedCamera(renderer, {0.3f, -2.3f, 1.2f}, {0.02f, 0.0f, 0.2f}, 0.56f);
 }
