@@ -29,7 +29,12 @@ TEST(Preview, SaysWhatAGridAskedForWhenItCannotBeReadOrDecodedForWantOfMemory) {
         {inQuotes(heavyPath), fewWorkers + "ulimit -v 300000",
          "preview: cannot read " + heavyPath + ": out of memory: 256 MB were asked for at once\n"},
         {inQuotes(vastPath) + " --set lightcache=0", fewWorkers + "ulimit -v 3000000",
-         "preview: out of memory in a box of 1000 x 1000 x 1000 cells: 4.00 GB were asked for at once\n"},
+         "preview: cannot read " + vastPath +
+             ": out of memory in a box of 1000 x 1000 x 1000 cells: 4.00 GB were asked for at once\n"},
+        // A surface is shaded without the light cache.
+        {inQuotes(vastPath) + " --set rendMode=3", fewWorkers + "ulimit -v 3000000",
+         "preview: cannot read " + vastPath +
+             ": out of memory in a box of 1000 x 1000 x 1000 cells: 4.00 GB were asked for at once\n"},
     };
     for (const auto& [arguments, limit, complaint] : cases) {
         SCOPED_TRACE(arguments);
@@ -38,6 +43,23 @@ TEST(Preview, SaysWhatAGridAskedForWhenItCannotBeReadOrDecodedForWantOfMemory) {
         EXPECT_EQ(outcome.errors, complaint);
         EXPECT_TRUE(outcome.picture.pixels.empty());
     }
+}
+
+TEST(Preview, SaysWhatThePictureTakesWhenItsPixelsFindNoMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "The sanitizers reserve more address space than the limit leaves.";
+#endif
+    standin::TuvoFrame frame(Vec3i(8));
+    frame.addGrid(GridChannels::ChSmoke, [](const Vector&) { return 1.0f; });
+    const Outcome outcome = runPreview(inQuotes(writeCache(frame)) + " --size 4096x4096 --threads 2",
+                                       "export RUXO_NUM_THREADS=2; ulimit -v 1500000");
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_TRUE(
+        outcome.errors.starts_with("preview: out of memory for a picture of 4096 x 4096 pixels, which take "))
+        << outcome.errors;
+    EXPECT_TRUE(outcome.errors.ends_with(" GB while they are rendered; a smaller --size needs less\n"))
+        << outcome.errors;
+    EXPECT_TRUE(outcome.picture.pixels.empty());
 }
 
 } // namespace
