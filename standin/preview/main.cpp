@@ -74,19 +74,18 @@ std::string shownSource(const Stage& stage, const std::string& picture) {
     return picture;
 }
 
-/// Fails the picture when the library has logged more than `before` errors: in reading and decoding the
-/// cache, while the scene is `built`, or else in rendering it.
-void failOnErrors(Stage& stage, const PictureLogs& logs, size_t before, bool built,
-                  const std::string& picture) {
+/// Fails the picture when the library has logged an error: in reading and decoding the cache while the scene
+/// is `built`, or else in rendering it.
+void failOnErrors(Stage& stage, const PictureLogs& logs, bool built, const std::string& picture) {
     const std::vector<std::string> errors = logs.errors();
-    if (errors.size() <= before) return;
+    if (errors.empty()) return;
     const std::string source = shownSource(stage, picture);
     // What ran short tells more than the errors of what went without it.
     if (hasRunShort())
         throw std::runtime_error((built ? "cannot read " + source + ": " : "") + describeShortage(stage));
-    const size_t more = errors.size() - before - 1;
+    const size_t more = errors.size() - 1;
     const std::string logged =
-        "the library logged \"" + errors[before] + '"' +
+        "the library logged \"" + errors.front() + '"' +
         (more == 0 ? "" : ", and " + std::to_string(more) + (more == 1 ? " more error" : " more errors")) +
         ", in " + PictureLogs::logBeside(picture);
     throw std::runtime_error(built ? "cannot read " + source + ": the file is damaged; " + logged
@@ -100,8 +99,7 @@ Image renderPicture(Stage& stage, const PictureLogs& logs, StatusLine& status, c
     muteInstancingAdvice(stage);
     const std::vector<std::string> inEffect = settingsInEffect(options.parameters, stage);
     for (StagedSimulator& simulator : stage.simulators) simulator.set(options.parameters);
-    const size_t readErrors = logs.errors().size();
-    failOnErrors(stage, logs, 0, true, picture);
+    failOnErrors(stage, logs, true, picture);
 
     Render render(stage);
     render.beginFrame(options.frame);
@@ -115,7 +113,7 @@ Image renderPicture(Stage& stage, const PictureLogs& logs, StatusLine& status, c
         throw std::runtime_error(describePictureShortage(options.width, options.height));
     }
     if (stage.renderer.sequence.progress->getAbort()) throw std::runtime_error(describeShortage(stage));
-    failOnErrors(stage, logs, readErrors, false, picture);
+    failOnErrors(stage, logs, false, picture);
     const auto isBlank = [](const Pixel& pixel) { return pixel.alpha == Color{} && pixel.color == Color{}; };
     if (std::ranges::all_of(image->pixels, isBlank)) {
         throw std::runtime_error("nothing in the cache shows with these settings" +
