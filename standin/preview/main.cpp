@@ -116,6 +116,8 @@ Image renderPicture(Stage& stage, const PictureLogs& logs, StatusLine& status, c
     failOnErrors(stage, logs, false, picture);
     const auto isBlank = [](const Pixel& pixel) { return pixel.alpha == Color{} && pixel.color == Color{}; };
     if (std::ranges::all_of(image->pixels, isBlank)) {
+        // What the library left out for want of memory, such as fog that it had no grid for, shows nothing.
+        if (hasRunShort()) throw std::runtime_error(describeShortage(stage));
         throw std::runtime_error("nothing in the cache shows with these settings" +
                                  (advice.empty() ? "" : "; " + advice));
     }
