@@ -1,12 +1,15 @@
 // Plays the host and the main plug-in: loads zorvane_ruxo by name, and renders through its exports.
+#include "cache/frame/frame_data.h"
 #include "standin/host/scratch_folder.h"
 #include "standin/preview/cache_scene.h"
 #include "standin/preview/gallery/gallery.h"
+#include "standin/preview/instancing_advice.h"
 #include "standin/preview/memory_shortage.h"
 #include "standin/preview/options.h"
 #include "standin/preview/picture_log.h"
 #include "standin/preview/png_file.h"
 #include "standin/preview/setting_review.h"
+#include "standin/renderer/memory.h"
 #include "standin/simulator/render.h"
 
 #include <unistd.h>
@@ -62,53 +65,110 @@ int samplesPerPixel(int samples, const Options& options) {
     return static_cast<int>(std::max<int64_t>(samples, (leastInPicture + pixels - 1) / pixels));
 }
 
+/// The cache file that the stage shows, or else `picture`: what a failure names.
+std::string shownSource(const Stage& stage, const std::string& picture) {
+    for (const StagedSimulator& simulator : stage.simulators) {
+        if (const ZorvaneFrameData* frame = simulator.currentFrame(); frame && frame->path.length() > 0)
+            return std::string(frame->path.view());
+    }
+    return picture;
+}
+
+/// Fails the picture when the library has logged an error: in reading and decoding the cache while the scene
+/// is `built`, or else in rendering it.
+void failOnErrors(Stage& stage, const PictureLogs& logs, bool built, const std::string& picture) {
+    const std::vector<std::string> errors = logs.errors();
+    if (errors.empty()) return;
+    const std::string source = shownSource(stage, picture);
+    // What ran short tells more than the errors of what went without it.
+    if (hasRunShort())
+        throw std::runtime_error((built ? "cannot read " + source + ": " : "") + describeShortage(stage));
+    const size_t more = errors.size() - 1;
+    const std::string logged =
+        "the library logged \"" + errors.front() + '"' +
+        (more == 0 ? "" : ", and " + std::to_string(more) + (more == 1 ? " more error" : " more errors")) +
+        ", in " + PictureLogs::logBeside(picture);
+    throw std::runtime_error(built ? "cannot read " + source + ": the file is damaged; " + logged
+                                   : "cannot render " + source + ": " + logged);
+}
+
+/// Whether no pixel of `image` would be seen: each covers less than a twentieth of itself. A background is no
+/// part of what shows.
+bool showsNothing(const Image& image, bool hasBackground) {
+    constexpr float faintest = 0.05f;
+    return std::ranges::all_of(image.pixels, [&](const Pixel& pixel) {
+        return std::max(pixel.alpha.maxComponent(), hasBackground ? 0.0f : pixel.color.maxComponent()) <
+               faintest;
+    });
+}
+
 /// `build(Stage&)` sets the scene, and returns what the user might like to know when nothing in it shows.
-Image renderPicture(Stage& stage, StatusLine& status, const Options& options, int samples,
-                    const auto& build) {
+Image renderPicture(Stage& stage, const PictureLogs& logs, StatusLine& status, const Options& options,
+                    int samples, const std::string& picture, const auto& build) {
     const std::string advice = build(stage);
+    muteInstancingAdvice(stage);
     const std::vector<std::string> inEffect = settingsInEffect(options.parameters, stage);
     for (StagedSimulator& simulator : stage.simulators) simulator.set(options.parameters);
+    failOnErrors(stage, logs, true, picture);
 
     Render render(stage);
     render.beginFrame(options.frame);
     for (const std::string& line : idleSettings(options.parameters, inEffect, stage, render))
         status.say(line);
-    Image image = stage.renderer.render(samplesPerPixel(samples, options),
-                                        [&](int done, int total) { status.showRows(done, total); });
+    std::optional<Image> image;
+    try {
+        image = stage.renderer.render(samplesPerPixel(samples, options),
+                                      [&](int done, int total) { status.showRows(done, total); });
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error(describePictureShortage(options.width, options.height));
+    }
     if (stage.renderer.sequence.progress->getAbort()) throw std::runtime_error(describeShortage(stage));
-    // Less than this share of a pixel would not be seen. A background is no part of what shows.
-    constexpr float faintest = 0.05f;
-    const bool hasBackground = stage.renderer.world.background != nullptr;
-    const auto isBlank = [&](const Pixel& pixel) {
-        return std::max(pixel.alpha.maxComponent(), hasBackground ? 0.0f : pixel.color.maxComponent()) <
-               faintest;
-    };
-    if (std::ranges::all_of(image.pixels, isBlank)) {
-        // A grid that could not be decoded for want of memory shows nothing.
+    failOnErrors(stage, logs, false, picture);
+    if (showsNothing(*image, stage.renderer.world.background != nullptr)) {
+        // What the library left out for want of memory, such as fog that it had no grid for, shows nothing.
         if (hasRunShort()) throw std::runtime_error(describeShortage(stage));
         throw std::runtime_error("nothing in the cache shows with these settings" +
                                  (advice.empty() ? "" : "; " + advice));
     }
-    return image;
+    return std::move(*image);
 }
 
-void makePicture(RenderLibrary& library, PictureLogs& logs, const Options& options, int samples,
+void drawPicture(RenderLibrary& library, const PictureLogs& logs, const Options& options, int samples,
                  const std::string& file, const auto& build) {
-    const PictureLogs::Scope log(logs, file);
     StatusLine status(file);
     Stage stage(library, {.threads = options.threads});
     stage.renderer.camera.imageWidth = options.width;
     stage.renderer.camera.imageHeight = options.height;
     std::optional<Image> image;
     try {
-        image = renderPicture(stage, status, options, samples, build);
+        image = renderPicture(stage, logs, status, options, samples, file, build);
     } catch (const std::bad_alloc&) {
         // Once the library has run short, the grid is what took the memory, and the stage can tell of it.
         if (!hasRunShort()) throw;
         throw std::runtime_error(describeShortage(stage));
     }
-    writePng(file, *image, stage.renderer.world.background != nullptr);
+    try {
+        writePng(file, *image, stage.renderer.world.background != nullptr);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error(describePictureShortage(options.width, options.height));
+    }
     status.finish();
+}
+
+void makePicture(RenderLibrary& library, PictureLogs& logs, const Options& options, int samples,
+                 const std::string& file, const auto& build) {
+    // What an earlier picture asked for and did not get, or got by other means, is not this one's.
+    memory::forgetFailedRequests();
+    PictureLogs::Scope log(logs, file);
+    try {
+        drawPicture(library, logs, options, samples, file, build);
+    } catch (const std::bad_alloc&) {
+        log.fail("out of memory");
+        throw;
+    } catch (const std::exception& failure) {
+        log.fail(failure.what());
+        throw;
+    }
 }
 
 void renderGallery(RenderLibrary& library, PictureLogs& logs, const Options& options, const Path& scratch) {

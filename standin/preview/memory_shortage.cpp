@@ -3,6 +3,7 @@
 #include "cache/frame/frame_data.h"
 #include "platform/simulator/render_mode.h"
 #include "standin/renderer/memory.h"
+#include "standin/renderer/renderer.h"
 #include "standin/simulator/stage.h"
 
 #include <array>
@@ -67,6 +68,12 @@ std::string describeShortage(Stage& stage) {
                 " here, and --set lightcache=0 needs far less";
     }
     return text;
+}
+
+std::string describePictureShortage(int width, int height) {
+    const int64_t bytes = int64_t{width} * height * static_cast<int64_t>(sizeof(Pixel));
+    return "out of memory for a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, which take " + inBytes(bytes) + " while they are rendered; a smaller --size needs less";
 }
 
 bool hasRunShort() {

@@ -15,11 +15,20 @@ public:
     void logInto(const std::filesystem::path& drive);
 
     /// Moves what the library has logged since the last picture beside `picture`, replacing an older log.
-    /// When that cannot be written, the lines are dropped, so that the next picture starts afresh.
-    void keepFor(const std::string& picture);
+    /// A render that `failed` (with that reason) ends its log with a line that says so, since a picture of an
+    /// earlier render may still lie beside it. When the log cannot be written, the lines are dropped, so
+    /// that the next picture starts afresh, and a note says why.
+    void keepFor(const std::string& picture, const std::string& failed = {});
 
-    /// One line for each kept log that holds warnings or errors, which names it: "smoke.log: 2 warnings".
+    /// The library's errors since the last picture was kept, each without its "[ERROR] " and line end.
+    std::vector<std::string> errors() const;
+
+    /// One line for each kept log that holds warnings or errors, which names it: "smoke.log: 2 warnings",
+    /// and one for each log that could not be written.
     const std::vector<std::string>& notes() const { return notable; }
+
+    /// "smoke.png" gives "smoke.log". A picture that is called so itself gets ".log" added.
+    static std::string logBeside(const std::string& picture);
 
     /// Keeps the picture's log on every way out of a scope.
     class Scope {
@@ -29,14 +38,18 @@ public:
         // A log that cannot be kept must not end the program while it unwinds.
         ~Scope() {
             try {
-                logs.keepFor(picture);
+                logs.keepFor(picture, failure);
             } catch (const std::exception&) {
             }
         }
 
+        /// The render ends without a picture, for this reason.
+        void fail(std::string why) { failure = std::move(why); }
+
     private:
         PictureLogs& logs;
         const std::string picture;
+        std::string failure;
     };
 
 private:

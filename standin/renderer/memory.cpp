@@ -112,6 +112,10 @@ int64_t largestFailedRequest() {
     return largestFailure;
 }
 
+void forgetFailedRequests() {
+    largestFailure = 0;
+}
+
 void refuseAfter(int64_t granted, int64_t refused) {
     firstRefused = requestCount + granted;
     refusedCount = refused;

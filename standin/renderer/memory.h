@@ -16,8 +16,10 @@ void resetPeak();
 int64_t requests();
 int64_t refusals();
 /// The most bytes that one allocation asked for and did not get, refused here or by the system; 0 when
-/// none has failed.
+/// none has failed since `forgetFailedRequests`.
 int64_t largestFailedRequest();
+/// Starts the books of failed requests afresh, as a new picture begins.
+void forgetFailedRequests();
 
 /// Grants the next `granted` allocations, refuses `refused` of them, and then grants again.
 void refuseAfter(int64_t granted, int64_t refused = 1);

@@ -21,6 +21,21 @@ TEST(Preview, SaysWhatAGridAskedForWhenItCannotBeReadOrDecodedForWantOfMemory) {
     const std::string vastPath = scratchPath("vast.tuv");
     vast.write(vastPath);
 
+    // A row of cells whose light cache takes 999,696 bytes, beside particles whose count is patched to the
+    // most that the file can give: in its list of systems, and where the system is stored.
+    standin::TuvoFrame crowded(Vec3i(1, 1, 83308));
+    crowded.grids[GridChannels::ChSmoke].cells = {1};
+    crowded.addSystem("Foam").setVectors(ParticleChannels::position, std::vector(7, Vector(0.5f)));
+    std::string crowdedBytes = crowded.encode();
+    for (const std::string& counted :
+         {std::string("Foam\7\0\0\0", 8), std::string("Foam\0\0\0\0\7\0\0\0", 12)}) {
+        const size_t at = crowdedBytes.find(counted);
+        ASSERT_NE(at, std::string::npos);
+        crowdedBytes.replace(at + counted.size() - 4, 4, "\xff\xff\xff\x7f");
+    }
+    const std::string crowdedPath = scratchPath("crowded.tuv");
+    writeFile(crowdedPath, crowdedBytes);
+
     // The library's workers are few, so that their stacks leave room under the limit on any machine.
     const std::string fewWorkers = "export RUXO_NUM_THREADS=2; ";
     const struct {
@@ -29,7 +44,17 @@ TEST(Preview, SaysWhatAGridAskedForWhenItCannotBeReadOrDecodedForWantOfMemory) {
         {inQuotes(heavyPath), fewWorkers + "ulimit -v 300000",
          "preview: cannot read " + heavyPath + ": out of memory: 256 MB were asked for at once\n"},
         {inQuotes(vastPath) + " --set lightcache=0", fewWorkers + "ulimit -v 3000000",
-         "preview: out of memory in a box of 1000 x 1000 x 1000 cells: 4.00 GB were asked for at once\n"},
+         "preview: cannot read " + vastPath +
+             ": out of memory in a box of 1000 x 1000 x 1000 cells: 4.00 GB were asked for at once\n"},
+        // A surface is shaded without the light cache.
+        {inQuotes(vastPath) + " --set rendMode=3", fewWorkers + "ulimit -v 3000000",
+         "preview: cannot read " + vastPath +
+             ": out of memory in a box of 1000 x 1000 x 1000 cells: 4.00 GB were asked for at once\n"},
+        {inQuotes(crowdedPath), fewWorkers + "ulimit -v 3000000",
+         "preview: cannot read " + crowdedPath +
+             ": out of memory in a box of 1 x 1 x 83308 cells: 25.8 GB were asked for at once; the light "
+             "cache "
+             "takes 12 bytes a cell, 1.00 MB here, and --set lightcache=0 needs far less\n"},
     };
     for (const auto& [arguments, limit, complaint] : cases) {
         SCOPED_TRACE(arguments);
@@ -38,6 +63,23 @@ TEST(Preview, SaysWhatAGridAskedForWhenItCannotBeReadOrDecodedForWantOfMemory) {
         EXPECT_EQ(outcome.errors, complaint);
         EXPECT_TRUE(outcome.picture.pixels.empty());
     }
+}
+
+TEST(Preview, SaysWhatThePictureTakesWhenItsPixelsFindNoMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "The sanitizers reserve more address space than the limit leaves.";
+#endif
+    standin::TuvoFrame frame(Vec3i(8));
+    frame.addGrid(GridChannels::ChSmoke, [](const Vector&) { return 1.0f; });
+    const Outcome outcome = runPreview(inQuotes(writeCache(frame)) + " --size 4096x4096 --threads 2",
+                                       "export RUXO_NUM_THREADS=2; ulimit -v 1500000");
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_TRUE(
+        outcome.errors.starts_with("preview: out of memory for a picture of 4096 x 4096 pixels, which take "))
+        << outcome.errors;
+    EXPECT_TRUE(outcome.errors.ends_with(" GB while they are rendered; a smaller --size needs less\n"))
+        << outcome.errors;
+    EXPECT_TRUE(outcome.picture.pixels.empty());
 }
 
 } // namespace

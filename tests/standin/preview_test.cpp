@@ -198,6 +198,10 @@ TEST(Preview, RendersEveryNamedScene) {
     EXPECT_EQ(timesFound(both.output, "foam.png"), 1) << both.output;
     EXPECT_FALSE(both.picture.pixels.empty());
     EXPECT_FALSE(Picture(folder + "/build/gallery/instances.png").pixels.empty());
+    // Each log holds only what its own picture logged. The smoke of the instances comes first.
+    EXPECT_EQ(timesFound(both.log, "VolumeShader::setGridSize: "), 0) << both.log;
+    EXPECT_GT(
+        timesFound(readTextFile(folder + "/build/gallery/instances.log"), "VolumeShader::setGridSize: "), 0);
 }
 
 // A scene is composed in a picture of 4:3. A wider one shows the same height, and a taller one the same
@@ -331,18 +335,53 @@ TEST(Preview, NamesAValueThatItsParameterDoesNotTake) {
 }
 
 TEST(Preview, KeepsTheLibrarysLogBesideThePictureAndEndsByNamingIt) {
-    // The library warns of every light cache and every optimised grid, since they may be instanced.
-    const std::string smoke = inQuotes(writeCache(smokeCube()));
-    const std::string clear = inQuotes(writeCache(standin::TuvoFrame(Vec3i(4)), 1)) + " --frame 1";
-    for (const std::string& cache : {smoke, clear}) {
+    // The library advises on the memory of every light cache and optimised grid, and on fire lights, as if
+    // the node had many copies. For a node that is its own one copy the advice is muted, and logged so.
+    const std::string smoke = inQuotes(writeCache(smokeCube(), 1)) + " --frame 1";
+    const std::pair<std::string, int> caches[] = {{smoke, 2},
+                                                  {inQuotes(writeCache(hotBall(), 2)) + " --frame 2", 3}};
+    for (const auto& [cache, muted] : caches) {
         SCOPED_TRACE(cache);
         const Outcome outcome = runPreview(cache);
-        EXPECT_EQ(outcome.succeeded, cache == smoke) << outcome.errors;
+        EXPECT_TRUE(outcome.succeeded) << outcome.errors;
         EXPECT_EQ(timesFound(outcome.log, "VolumeShader::setGridSize: "), 2) << outcome.log;
-        EXPECT_EQ(timesFound(outcome.log, "[WARNING] "), 2) << outcome.log;
-        EXPECT_TRUE(("\n" + outcome.output).ends_with("\n" + previewLogPath() + ": 2 warnings\n"))
-            << outcome.output;
+        EXPECT_EQ(timesFound(outcome.log, "\nMessage (Muted): "), muted) << outcome.log;
+        EXPECT_EQ(timesFound(outcome.log, "[WARNING] "), 0) << outcome.log;
+        EXPECT_EQ(timesFound(outcome.output, ".log"), 0) << outcome.output;
     }
+    // Many copies of a node keep it.
+    const Outcome instances = runPreview("--scene instances");
+    EXPECT_EQ(timesFound(instances.log, "[WARNING] Having 'Optimize Big Volumetric Grids' enabled"), 1)
+        << instances.log;
+    EXPECT_TRUE(("\n" + instances.output).ends_with("\n" + previewLogPath() + ": 2 warnings\n"))
+        << instances.output;
+
+    // A render that fails says so last in its log, which may lie beside the picture of an earlier render.
+    const Outcome clear = runPreview(inQuotes(writeCache(standin::TuvoFrame(Vec3i(4)), 3)) + " --frame 3");
+    EXPECT_FALSE(clear.succeeded);
+    EXPECT_TRUE(
+        clear.log.ends_with("\npreview: this render failed and wrote no picture: nothing in the cache "
+                            "shows with these settings\n"))
+        << clear.log;
+
+    // "smoke.png" gets "smoke.log", but ".png" has no extension to replace.
+    const std::string folder = scratchPath("dotted");
+    std::filesystem::create_directories(folder);
+    const Outcome dotted = runPreviewIn(folder, "--size 24x18 " + smoke + " --out .png", folder + "/.png");
+    EXPECT_TRUE(dotted.succeeded) << dotted.errors;
+    EXPECT_EQ(timesFound(dotted.log, "VolumeShader::setGridSize: "), 2) << dotted.log;
+
+    // A folder in the log's place, which the preview cannot replace.
+    std::filesystem::remove(previewLogPath());
+    std::filesystem::create_directories(previewLogPath());
+    writeFile(previewLogPath() + "/kept", "");
+    const Outcome unlogged = runPreview(smoke);
+    std::filesystem::remove_all(previewLogPath());
+    EXPECT_TRUE(unlogged.succeeded) << unlogged.errors;
+    const std::string lastLine =
+        unlogged.output.substr(unlogged.output.rfind('\n', unlogged.output.size() - 2) + 1);
+    EXPECT_TRUE(lastLine.starts_with("cannot write " + previewLogPath() + ": ")) << unlogged.output;
+    EXPECT_TRUE(lastLine.ends_with("; what the library logged is lost\n")) << unlogged.output;
 }
 
 TEST(Preview, PutsTheScenesAndTheirCachesInTheGalleryFolderThatItIsGiven) {
@@ -383,6 +422,14 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
     version99.replace(version99.size() - 12, 4, std::string("\x63\0\0\0", 4));
     standin::TuvoFrame outlier = smokeCube();
     outlier.grids[GridChannels::ChSmoke].cells[100] = 1e30f;
+    const auto flipped = [](std::string bytes, size_t offset, int bit) {
+        bytes.at(offset) = static_cast<char>(bytes.at(offset) ^ 1 << bit);
+        return bytes;
+    };
+    const std::string bubbles = standin::makeBubbleStreams().encode();
+    // Stored as one value, its cells would take 864 GB once decoded: more than the renderer gives at once.
+    standin::TuvoFrame vast(Vec3i(6000));
+    vast.grids[GridChannels::ChSmoke].cells = {1};
     const std::pair<std::string, std::string> cases[] = {
         {inQuotes(scratchPath("absent_##.tuv")) + " --frame 3", "absent_03.tuv: there is no such file"},
         {file("cut.tuv", whole.substr(0, 1000)), "cut.tuv: the file is incomplete"},
@@ -393,6 +440,14 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
         {file("notes.txt", "smoke"), "notes.txt: it is no .tuv or .vdb file"},
         {inQuotes(scratchPath("caches")), "caches: it is a folder; give a file in it"},
         {file("junk.vdb", "smoke"), "cannot read "},
+        // A bit flipped in the particles' positions, and one in their sizes.
+        {file("positions.tuv", flipped(bubbles, 10857, 1)),
+         "cannot read " + scratchPath("positions.tuv") +
+             ": the file is damaged; the library logged \"Decompressing Zip (-3)\", and 1 more error, in " +
+             previewLogPath()},
+        {file("sizes.tuv", flipped(bubbles, 17449, 5)), "sizes.tuv: the file is damaged; the library"},
+        {file("vast.tuv", vast.encode()),
+         "vast.tuv: out of memory in a box of 6000 x 6000 x 6000 cells: 864 GB were asked for at once;"},
         {file("clear.tuv", standin::TuvoFrame(Vec3i(4)).encode()),
          "nothing in the cache shows with these settings\n"},
         {file("outlier.tuv", outlier.encode()),
