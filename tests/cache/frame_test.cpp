@@ -192,9 +192,8 @@ TEST(FrameChannels, ReadInfinitiesAsTheNearerEndOfTheFiniteRangeAndSaySo) {
          {},
          Floats(6, 2),
          {2, 0},
-         "sample.tuv, grid \"WaveletEnergy_zor\": 1 voxel is not finite. Infinities are read as the nearer "
-         "end "
-         "of the finite range, 2 to 2.\n"},
+         "sample.tuv, grid \"WaveletEnergy_zor\": 1 voxel is not finite. Infinities are read as the "
+         "nearer end of the finite range, 2 to 2.\n"},
     };
     TuvoFrame file({6, 1, 1});
     for (const auto& written : cases) {
