@@ -430,7 +430,9 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
         {"--scene instances --scene foam", "--out names one picture, and 2 scenes"},
         {good + " --size 64", "--size needs WxH, such as 640x480, not \"64\""},
         {good + " --size 64x48x2", "--size needs WxH"},
-        {good + " --size 64x", "the height needs a number"},
+        {good + " --size 64x", "the height needs a whole number, not \"\""},
+        {good + " --size 64.5x48", "the width needs a whole number, not \"64.5\""},
+        {frame42 + " --frame 42.0", "--frame needs a whole number, not \"42.0\""},
         {good + " --threads 0", "--threads must lie from 1"},
         // Too many digits for any number that the option takes.
         {good + " --size 99999999999x10", "the width must lie from 1 to 8192"},
