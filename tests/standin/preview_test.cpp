@@ -376,6 +376,7 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
     const std::string good = file("good.tuv", whole);
     const std::string frame42 = inQuotes(writeCache(smokeCube(), 42)) + " --frame 42";
     writeFile(scratchPath("caches/smoke_0.tuv"), whole);
+    writeFile(scratchPath("nearest/empty_2.tuv"), "");
     // The footer's version decides its own layout, and an early one then reads where a later one would not.
     standin::TuvoFrame early = smokeCube();
     early.version = 3;
@@ -388,6 +389,9 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
         {file("cut.tuv", whole.substr(0, 1000)), "cut.tuv: the file is incomplete"},
         {file("broken.tuv", standin::TuvoFrame(Vec3i(-1)).encode()), "broken.tuv: the file is damaged\n"},
         {file("empty.tuv", ""), "empty.tuv: the file is empty\n"},
+        // The nearest frame on disk stands in for a missing one, and is the file that is told of.
+        {inQuotes(scratchPath("nearest/empty_#.tuv")) + " --set loadnearest=1",
+         "empty_2.tuv: the file is empty\n"},
         {file("v99.tuv", version99),
          "v99.tuv: version 99 is not one that this reader knows (it reads 1 to 6, and 2147483647)\n"},
         {file("notes.txt", "smoke"), "notes.txt: it is no .tuv or .vdb file"},
