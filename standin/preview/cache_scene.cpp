@@ -2,6 +2,7 @@
 
 #include "cache/frame/frame_data.h"
 #include "cache/io/import_libraries.h"
+#include "foundation/zorutils/enum_files.h"
 #include "foundation/zorutils/frame_file_name.h"
 #include "standin/preview/cache_file.h"
 #include "standin/preview/cache_particles.h"
@@ -160,6 +161,13 @@ std::optional<std::string> shownFile(const Stage& stage, StagedSimulator& simula
     if (cacheTime == noCacheTime) return std::nullopt;
     // Between two frames the loader reads both, and shows the first that it can.
     const int cacheFrame = saturateToInt(std::floor(static_cast<double>(cacheTime) / ticksPerFrame));
+    if (playback.loadNearest) {
+        // The nearest frame on disk stands in for a missing one.
+        using namespace ZorvaneEnum;
+        EnumFiles search(cacheFrame, FrameMatch::nearest);
+        search.enumerate(options.cache.c_str(), ListMode::allFrames);
+        if (!search.bestPath().empty()) return search.bestPath().ptr();
+    }
     return makeFrameFileName(options.cache.c_str(), cacheFrame).ptr();
 }
 

@@ -56,9 +56,9 @@ bool isWholeNumber(std::string_view text) {
 }
 
 int parseInt(std::string_view text, std::string_view what, int least, int most) {
+    if (!isWholeNumber(text)) refuse(std::string(what) + " needs a whole number, not " + inQuotes(text));
     // Digits too many for an int lie outside the range too.
-    const std::optional<int> number =
-        isWholeNumber(text) ? readNumber<int>(text) : parseNumber<int>(text, what);
+    const std::optional<int> number = readNumber<int>(text);
     if (!number || *number < least || *number > most)
         refuse(std::string(what) + " must lie from " + std::to_string(least) + " to " + std::to_string(most));
     return *number;

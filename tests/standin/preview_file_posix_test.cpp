@@ -17,6 +17,12 @@ TEST(Preview, RefusesAPipeThatWouldKeepItWaiting) {
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     // Without a writer, opening the pipe would not return.
     expectPreviewRefuses(inQuotes(pipe), ("cannot read " + pipe + ": it is not a regular file\n").c_str());
+    // Nor when it is the nearest frame on disk, which stands in for a missing one.
+    const std::string frame3 = scratchPath("pipe_3.tuv");
+    std::remove(frame3.c_str());
+    ASSERT_EQ(mkfifo(frame3.c_str(), 0600), 0);
+    expectPreviewRefuses(inQuotes(scratchPath("pipe_#.tuv")) + " --set loadnearest=1",
+                         ("cannot read " + frame3 + ": it is not a regular file\n").c_str());
 }
 
 /// Runs the preview as a user whom the system refuses what it refuses the owner: root keeps its uid, but

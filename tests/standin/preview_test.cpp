@@ -415,6 +415,7 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
     const std::string good = file("good.tuv", whole);
     const std::string frame42 = inQuotes(writeCache(smokeCube(), 42)) + " --frame 42";
     writeFile(scratchPath("caches/smoke_0.tuv"), whole);
+    writeFile(scratchPath("nearest/empty_2.tuv"), "");
     // The footer's version decides its own layout, and an early one then reads where a later one would not.
     standin::TuvoFrame early = smokeCube();
     early.version = 3;
@@ -435,6 +436,9 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
         {file("cut.tuv", whole.substr(0, 1000)), "cut.tuv: the file is incomplete"},
         {file("broken.tuv", standin::TuvoFrame(Vec3i(-1)).encode()), "broken.tuv: the file is damaged\n"},
         {file("empty.tuv", ""), "empty.tuv: the file is empty\n"},
+        // The nearest frame on disk stands in for a missing one, and is the file that is told of.
+        {inQuotes(scratchPath("nearest/empty_#.tuv")) + " --set loadnearest=1",
+         "empty_2.tuv: the file is empty\n"},
         {file("v99.tuv", version99),
          "v99.tuv: version 99 is not one that this reader knows (it reads 1 to 6, and 2147483647)\n"},
         {file("notes.txt", "smoke"), "notes.txt: it is no .tuv or .vdb file"},
@@ -485,7 +489,9 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
         {"--scene instances --scene foam", "--out names one picture, and 2 scenes"},
         {good + " --size 64", "--size needs WxH, such as 640x480, not \"64\""},
         {good + " --size 64x48x2", "--size needs WxH"},
-        {good + " --size 64x", "the height needs a number"},
+        {good + " --size 64x", "the height needs a whole number, not \"\""},
+        {good + " --size 64.5x48", "the width needs a whole number, not \"64.5\""},
+        {frame42 + " --frame 42.0", "--frame needs a whole number, not \"42.0\""},
         {good + " --threads 0", "--threads must lie from 1"},
         // Too many digits for any number that the option takes.
         {good + " --size 99999999999x10", "the width must lie from 1 to 8192"},
