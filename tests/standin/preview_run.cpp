@@ -30,8 +30,8 @@ Outcome runPreviewIn(const std::string& folder, const std::string& arguments, co
                      const std::string& limits) {
     const std::string output = scratchPath("output.txt"), errors = scratchPath("errors.txt"),
                       log = std::filesystem::path(png).replace_extension(".log").string();
-    std::remove(png.c_str());
-    std::remove(log.c_str());
+    // Whatever an earlier run left would pass for what this one printed.
+    for (const std::string& path : {png, log, output, errors}) std::remove(path.c_str());
     // "cd ." keeps the program's quotes, which the Windows shell strips from a command that begins with one.
     const std::string command = "cd . && " + (limits.empty() ? "" : limits + " && ") +
                                 inQuotes(programPath(PREVIEW_PROGRAM)) + " " + arguments + " >" +
@@ -41,6 +41,9 @@ Outcome runPreviewIn(const std::string& folder, const std::string& arguments, co
     std::filesystem::current_path(folder);
     const bool succeeded = std::system(command.c_str()) == 0;
     std::filesystem::current_path(started);
+    // The shell makes both files before it starts the preview.
+    if (!std::filesystem::exists(output) || !std::filesystem::exists(errors))
+        ADD_FAILURE() << "The preview's shell never ran: it left neither output nor errors. " << command;
     return {succeeded, readTextFile(output), readTextFile(errors), Picture(png), readTextFile(log)};
 }
 
