@@ -231,10 +231,10 @@ Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) 
             simulator.channelRanges[RampSource::diffuse],
             isVdb(file) ? findMappedLevelSet(file, mappingOf(options)) : std::nullopt,
             std::move(particles),
-            describeRanges(
-                *frame,
-                {{GridChannels::ChSmoke, "smoke", smoke}, {GridChannels::ChT, "temperature", temperature}},
-                isVdb(file) ? mappingOf(options) : std::vector<MappedGrid>()),
+            describeRanges(*frame,
+                           {{GridChannels::ChSmoke, "smoke", smoke},
+                            {GridChannels::ChT, isLiquid ? "liquid" : "temperature", temperature}},
+                           isVdb(file) ? mappingOf(options) : std::vector<MappedGrid>()),
             isLiquid};
 }
 

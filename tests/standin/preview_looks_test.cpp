@@ -85,7 +85,7 @@ TEST(PreviewLooks, AnIsosurfaceThatShowsNothingIsToldTheSettingsThatWouldShowIt)
                          "--set sarg=1 --set surflevel=0.5\n");
     expectPreviewRefuses(
         inQuotes(writeCache(pool(), 1)) + " --frame 1 --set surflevel=2",
-        "nothing in the cache shows with these settings; the temperature ranges from 0 to 1; "
+        "nothing in the cache shows with these settings; the liquid ranges from 0 to 1; "
         "an isosurface shows where the channel that sarg names passes surflevel, as with "
         "--set sarg=1 --set surflevel=0.5\n");
 }
