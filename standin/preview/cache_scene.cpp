@@ -5,7 +5,6 @@
 #include "foundation/zorutils/frame_file_name.h"
 #include "standin/preview/cache_file.h"
 #include "standin/preview/cache_particles.h"
-#include "standin/preview/instancing_advice.h"
 #include "standin/preview/looks.h"
 #include "standin/preview/memory_shortage.h"
 #include "standin/preview/vdb_contents.h"
@@ -345,7 +344,6 @@ void lightAndFrame(Renderer& renderer, const Box& bounds) {
 
 std::string buildCacheScene(Stage& stage, const Options& options) {
     StagedSimulator& simulator = stage.addSimulator(options.cache);
-    muteInstancingAdvice(stage);
     if (isVdb(options.cache)) {
         stage.library.zorRuxoInitCacheIO(CacheIO::openVdbLibrary, nullptr, nullptr);
         simulator.set({{"usrchmap", customaryGridNames}});
