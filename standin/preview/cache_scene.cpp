@@ -6,7 +6,6 @@
 #include "foundation/zorutils/frame_file_name.h"
 #include "standin/preview/cache_file.h"
 #include "standin/preview/cache_particles.h"
-#include "standin/preview/instancing_advice.h"
 #include "standin/preview/looks.h"
 #include "standin/preview/memory_shortage.h"
 #include "standin/preview/vdb_contents.h"
@@ -239,10 +238,10 @@ Survey survey(Stage& stage, StagedSimulator& simulator, const Options& options) 
             simulator.channelRanges[RampSource::diffuse],
             isVdb(file) ? findMappedLevelSet(file, mappingOf(options)) : std::nullopt,
             std::move(particles),
-            describeRanges(
-                *frame,
-                {{GridChannels::ChSmoke, "smoke", smoke}, {GridChannels::ChT, "temperature", temperature}},
-                isVdb(file) ? mappingOf(options) : std::vector<MappedGrid>()),
+            describeRanges(*frame,
+                           {{GridChannels::ChSmoke, "smoke", smoke},
+                            {GridChannels::ChT, isLiquid ? "liquid" : "temperature", temperature}},
+                           isVdb(file) ? mappingOf(options) : std::vector<MappedGrid>()),
             isLiquid};
 }
 
@@ -353,7 +352,6 @@ void lightAndFrame(Renderer& renderer, const Box& bounds) {
 
 std::string buildCacheScene(Stage& stage, const Options& options) {
     StagedSimulator& simulator = stage.addSimulator(options.cache);
-    muteInstancingAdvice(stage);
     if (isVdb(options.cache)) {
         stage.library.zorRuxoInitCacheIO(CacheIO::openVdbLibrary, nullptr, nullptr);
         simulator.set({{"usrchmap", customaryGridNames}});

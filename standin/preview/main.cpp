@@ -74,10 +74,28 @@ std::string shownSource(const Stage& stage, const std::string& picture) {
     return picture;
 }
 
+/// Whether a simulator of `stage` shows a grid that its import library read at a lower resolution.
+bool showsDownsampledGrid(const Stage& stage) {
+    return std::ranges::any_of(stage.simulators, [](const StagedSimulator& simulator) {
+        const ZorvaneFrameData* frame = simulator.currentFrame();
+        return frame && frame->flags.has(FrameFlag::downsampled);
+    });
+}
+
+/// The errors that the library logged in making the picture, but for the one that tells of a grid read at a
+/// lower resolution: that file was read, and renders.
+std::vector<std::string> failingErrors(const Stage& stage, const PictureLogs& logs) {
+    constexpr std::string_view downsampled = "The grid size of the imported file is too big";
+    std::vector<std::string> errors = logs.errors();
+    if (showsDownsampledGrid(stage))
+        std::erase_if(errors, [&](const std::string& error) { return error.starts_with(downsampled); });
+    return errors;
+}
+
 /// Fails the picture when the library has logged an error: in reading and decoding the cache while the scene
 /// is `built`, or else in rendering it.
 void failOnErrors(Stage& stage, const PictureLogs& logs, bool built, const std::string& picture) {
-    const std::vector<std::string> errors = logs.errors();
+    const std::vector<std::string> errors = failingErrors(stage, logs);
     if (errors.empty()) return;
     const std::string source = shownSource(stage, picture);
     // What ran short tells more than the errors of what went without it.

@@ -83,11 +83,10 @@ TEST(PreviewLooks, AnIsosurfaceThatShowsNothingIsToldTheSettingsThatWouldShowIt)
     expectPreviewRefuses(inQuotes(writeCache(coolBall())) + " --set rendMode=3",
                          "; an isosurface shows where the channel that sarg names passes surflevel, as with "
                          "--set sarg=1 --set surflevel=0.5\n");
-    expectPreviewRefuses(
-        inQuotes(writeCache(pool(), 1)) + " --frame 1 --set surflevel=2",
-        "nothing in the cache shows with these settings; the temperature ranges from 0 to 1; "
-        "an isosurface shows where the channel that sarg names passes surflevel, as with "
-        "--set sarg=1 --set surflevel=0.5\n");
+    expectPreviewRefuses(inQuotes(writeCache(pool(), 1)) + " --frame 1 --set surflevel=2",
+                         "nothing in the cache shows with these settings; the liquid ranges from 0 to 1; "
+                         "an isosurface shows where the channel that sarg names passes surflevel, as with "
+                         "--set sarg=1 --set surflevel=0.5\n");
 }
 
 // Haze shows only as it bends what lies behind it. Before nothing, it would be a box of black.

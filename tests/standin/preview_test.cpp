@@ -349,6 +349,10 @@ TEST(Preview, KeepsTheLibrarysLogBesideThePictureAndEndsByNamingIt) {
         EXPECT_EQ(timesFound(outcome.log, "[WARNING] "), 0) << outcome.log;
         EXPECT_EQ(timesFound(outcome.output, ".log"), 0) << outcome.output;
     }
+    // A built-in scene of one copy mutes it too.
+    const Outcome single = runPreview("--scene smoke --size 24x18");
+    EXPECT_EQ(timesFound(single.log, "\nMessage (Muted): "), 2) << single.log;
+    EXPECT_EQ(timesFound(single.log, "[WARNING] "), 0) << single.log;
     // Many copies of a node keep it.
     const Outcome instances = runPreview("--scene instances");
     EXPECT_EQ(timesFound(instances.log, "[WARNING] Having 'Optimize Big Volumetric Grids' enabled"), 1)

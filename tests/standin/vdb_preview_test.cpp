@@ -210,6 +210,24 @@ TEST(VdbPreview, SaysWhatALargeBoxAskedForWhenMemoryRunsShort) {
     }
 }
 
+// The library logs the downsampling as an error, and renders what it read.
+TEST(VdbPreview, RendersAGridThatTheImportReadAtALowerResolution) {
+    // Two puffs that span 1291 cells a side: past 2^31 cells.
+    const std::string path = scratchPath("two_puffs.vdb");
+    VdbFile{.grids = {{.name = "density",
+                       .fills = {{Vec3i(-600), Vec3i(12), Vector(1.0f)},
+                                 {Vec3i(1291 - 612), Vec3i(12), Vector(2.0f)}}}}}
+        .write(path);
+    const Outcome outcome = runPreview(inQuotes(path) + " --size 64x48 --set lightcache=0");
+    ASSERT_TRUE(outcome.succeeded) << outcome.errors;
+    EXPECT_GT(std::ranges::count_if(outcome.picture.pixels,
+                                    [](const Picture::Rgba& pixel) { return pixel[3] > 12; }),
+              0);
+    EXPECT_EQ(timesFound(outcome.log, "[ERROR] The grid size of the imported file is too big"), 1)
+        << outcome.log;
+    EXPECT_TRUE(outcome.output.ends_with(previewLogPath() + ": 1 error\n")) << outcome.output;
+}
+
 TEST(VdbPreview, ShowsALevelSetAsTheSolidSurfaceWhereItsDistancesPassZero) {
     const Outcome seen = runPreview(inQuotes(writeSphere()) + " --mapping \"2,ls_sphere;\" --size 64x48");
     ASSERT_TRUE(seen.succeeded) << seen.errors;
