@@ -1,6 +1,7 @@
 // Plays the host and the main plug-in: loads zorvane_ruxo by name, and renders through its exports.
 #include "cache/frame/frame_data.h"
 #include "standin/host/scratch_folder.h"
+#include "standin/preview/cache_file.h"
 #include "standin/preview/cache_scene.h"
 #include "standin/preview/gallery/gallery.h"
 #include "standin/preview/instancing_advice.h"
@@ -106,7 +107,9 @@ void failOnErrors(Stage& stage, const PictureLogs& logs, bool built, const std::
         "the library logged \"" + errors.front() + '"' +
         (more == 0 ? "" : ", and " + std::to_string(more) + (more == 1 ? " more error" : " more errors")) +
         ", in " + PictureLogs::logBeside(picture);
-    throw std::runtime_error(built ? "cannot read " + source + ": the file is damaged; " + logged
+    // A reader takes a later version for the latest it knows, and may then fail to decode it.
+    const std::string cause = findUnknownTuvVersion(source).value_or("the file is damaged");
+    throw std::runtime_error(built ? "cannot read " + source + ": " + cause + "; " + logged
                                    : "cannot render " + source + ": " + logged);
 }
 

@@ -425,6 +425,9 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
     early.version = 3;
     std::string version99 = early.encode();
     version99.replace(version99.size() - 12, 4, std::string("\x63\0\0\0", 4));
+    // Of the latest layout, it reads, and then does not decode.
+    std::string latest99 = readFile(dataPath("caches/highest_version.tuv"));
+    latest99.replace(latest99.size() - 12, 4, std::string("\x63\0\0\0", 4));
     standin::TuvoFrame outlier = smokeCube();
     outlier.grids[GridChannels::ChSmoke].cells[100] = 1e30f;
     const auto flipped = [](std::string bytes, size_t offset, int bit) {
@@ -445,6 +448,9 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
          "empty_2.tuv: the file is empty\n"},
         {file("v99.tuv", version99),
          "v99.tuv: version 99 is not one that this reader knows (it reads 1 to 6, and 2147483647)\n"},
+        {file("latest99.tuv", latest99),
+         "latest99.tuv: version 99 is not one that this reader knows (it reads 1 to 6, and 2147483647); the "
+         "library logged \"Invalid cache file!\""},
         {file("notes.txt", "smoke"), "notes.txt: it is no .tuv or .vdb file"},
         {inQuotes(scratchPath("caches")), "caches: it is a folder; give a file in it"},
         {file("junk.vdb", "smoke"), "cannot read "},
