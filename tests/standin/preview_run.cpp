@@ -43,7 +43,8 @@ Outcome runPreviewIn(const std::string& folder, const std::string& arguments, co
     std::filesystem::current_path(started);
     // The shell makes both files before it starts the preview.
     if (!std::filesystem::exists(output) || !std::filesystem::exists(errors))
-        ADD_FAILURE() << "The preview's shell never ran: it left neither output nor errors. " << command;
+        ADD_FAILURE() << "The preview's shell never ran: it did not make the files of its output and errors. "
+                      << command;
     return {succeeded, readTextFile(output), readTextFile(errors), Picture(png), readTextFile(log)};
 }
 
