@@ -52,9 +52,8 @@ TEST(Preview, SaysWhatAGridAskedForWhenItCannotBeReadOrDecodedForWantOfMemory) {
              ": out of memory in a box of 1000 x 1000 x 1000 cells: 4.00 GB were asked for at once\n"},
         {inQuotes(crowdedPath), fewWorkers + "ulimit -v 3000000",
          "preview: cannot read " + crowdedPath +
-             ": out of memory in a box of 1 x 1 x 83308 cells: 25.8 GB were asked for at once; the light "
-             "cache "
-             "takes 12 bytes a cell, 1.00 MB here, and --set lightcache=0 needs far less\n"},
+             ": out of memory in a box of 1 x 1 x 83308 cells: 25.8 GB were asked for at once; "
+             "the light cache takes 12 bytes a cell, 1.00 MB here, and --set lightcache=0 needs far less\n"},
     };
     for (const auto& [arguments, limit, complaint] : cases) {
         SCOPED_TRACE(arguments);
