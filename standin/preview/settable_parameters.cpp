@@ -21,7 +21,7 @@ constexpr ParameterGroup smoke{"smoke", Need::nothing, true};
 constexpr ParameterGroup fire{"fire", Need::fire, true};
 constexpr ParameterGroup surface{"isosurface (rendMode 3) and heat haze (rendMode 2)", Need::surface, true};
 constexpr ParameterGroup lighting{"lighting", Need::nothing, true};
-constexpr ParameterGroup fireLights{"the fire's lights, with al_enable=1", Need::fireLights};
+constexpr ParameterGroup fireLights{"the fire's lights, with al_enable=1", Need::fireLights, true};
 constexpr ParameterGroup motionBlur{"motion blur, of a cache with velocities; only the motion scene has it",
                                     Need::motionBlur, true};
 constexpr ParameterGroup displacement{"displacement, by a map; only the motion scene has one",

@@ -260,6 +260,8 @@ TEST(Preview, SaysWhichSettingsChangeNothing) {
          "smoketransp changes nothing here: it acts on the grid, and only particles"},
         {foam + " --set rendMode=1",
          "rendMode changes nothing here: it acts on the grid, and only particles"},
+        {foam + " --set al_enable=1",
+         "al_enable changes nothing here: it acts on the grid, and only particles"},
         // The motion scene displaces its grid by a map, which makes a surface, and has no map for the fire.
         {"--scene motion --set surflevel=0.5", ""},
         {"--scene motion --set emult=2", "emult changes nothing here: it needs a map in etxt, which"},
