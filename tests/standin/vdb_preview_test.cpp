@@ -212,6 +212,9 @@ TEST(VdbPreview, SaysWhatALargeBoxAskedForWhenMemoryRunsShort) {
 
 // The library logs the downsampling as an error, and renders what it read.
 TEST(VdbPreview, RendersAGridThatTheImportReadAtALowerResolution) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "Reading a box of 2^31 cells down takes minutes under the thread sanitizer.";
+#endif
     // Two puffs that span 1291 cells a side: past 2^31 cells.
     const std::string path = scratchPath("two_puffs.vdb");
     VdbFile{.grids = {{.name = "density",
