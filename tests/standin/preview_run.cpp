@@ -41,10 +41,12 @@ Outcome runPreviewIn(const std::string& folder, const std::string& arguments, co
     std::filesystem::current_path(folder);
     const bool succeeded = std::system(command.c_str()) == 0;
     std::filesystem::current_path(started);
-    // The shell makes both files before it starts the preview.
-    if (!std::filesystem::exists(output) || !std::filesystem::exists(errors))
-        ADD_FAILURE() << "The preview's shell never ran: it did not make the files of its output and errors. "
-                      << command;
+    // The shell makes both files before it starts the preview: without either, the preview never ran.
+    std::string unmade;
+    for (const std::string& path : {output, errors})
+        if (!std::filesystem::exists(path)) unmade += (unmade.empty() ? "" : " or ") + path;
+    if (!unmade.empty())
+        ADD_FAILURE() << "The preview never ran: its shell did not make " << unmade << ". " << command;
     return {succeeded, readTextFile(output), readTextFile(errors), Picture(png), readTextFile(log)};
 }
 

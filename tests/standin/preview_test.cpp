@@ -2,7 +2,10 @@
 #include "tests/standin/preview_run.h"
 #include "tests/support/staged_render.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <filesystem>
+#include <optional>
 
 using namespace test;
 
@@ -515,6 +518,26 @@ TEST(Preview, FailsWithOneLineAndNoPicture) {
         {"--scene steam", "no scene \"steam\""},
     };
     for (const auto& [arguments, complaint] : cases) expectPreviewRefuses(arguments, complaint.c_str());
+}
+
+// A run whose shell stops before the preview starts reads nothing of the run before it, and fails saying so.
+TEST(Preview, ARunThatNeverStartedShowsNothingOfTheRunBefore) {
+    ASSERT_NE(runPreview("--set smoke=1").errors, "");
+    testing::TestPartResultArray failures;
+    std::optional<Outcome> unstarted;
+    {
+        const testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        unstarted = runPreview("", "exit 3");
+    }
+    EXPECT_FALSE(unstarted->succeeded);
+    EXPECT_EQ(unstarted->output + unstarted->errors, "");
+    ASSERT_EQ(failures.size(), 1);
+    const std::string said = failures.GetTestPartResult(0).message();
+    EXPECT_EQ(timesFound(said, "The preview never ran: its shell did not make " + scratchPath("output.txt") +
+                                   " or " + scratchPath("errors.txt") + ". "),
+              1)
+        << said;
 }
 
 } // namespace
