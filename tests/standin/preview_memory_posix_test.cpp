@@ -1,4 +1,4 @@
-// Limits of memory are set by the shell that starts the preview, which the Windows shell cannot do.
+#include "tests/standin/memory_limit.h"
 #include "tests/standin/preview_run.h"
 #include "tests/support/staged_render.h"
 
@@ -6,10 +6,7 @@ using namespace test;
 
 namespace {
 
-TEST(Preview, SaysWhatAGridAskedForWhenItCannotBeReadOrDecodedForWantOfMemory) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "The sanitizers reserve more address space than the limits leave.";
-#endif
+TEST_F(PreviewShortOfMemory, SaysWhatAGridAskedForWhenItCannotBeReadOrDecoded) {
     // Reading this file takes its 256 MB of cells at once, more than the whole limit.
     standin::TuvoFrame heavy(Vec3i(400));
     heavy.addGrid(GridChannels::ChSmoke, [](const Vector&) { return 1.0f; });
@@ -36,21 +33,19 @@ TEST(Preview, SaysWhatAGridAskedForWhenItCannotBeReadOrDecodedForWantOfMemory) {
     const std::string crowdedPath = scratchPath("crowded.tuv");
     writeFile(crowdedPath, crowdedBytes);
 
-    // The library's workers are few, so that their stacks leave room under the limit on any machine.
-    const std::string fewWorkers = "export RUXO_NUM_THREADS=2; ";
     const struct {
         std::string arguments, limit, complaint;
     } cases[] = {
-        {inQuotes(heavyPath), fewWorkers + "ulimit -v 300000",
+        {inQuotes(heavyPath), memoryLimit(300000),
          "preview: cannot read " + heavyPath + ": out of memory: 256 MB were asked for at once\n"},
-        {inQuotes(vastPath) + " --set lightcache=0", fewWorkers + "ulimit -v 3000000",
+        {inQuotes(vastPath) + " --set lightcache=0", memoryLimit(3000000),
          "preview: cannot read " + vastPath +
              ": out of memory in a box of 1000 x 1000 x 1000 cells: 4.00 GB were asked for at once\n"},
         // A surface is shaded without the light cache.
-        {inQuotes(vastPath) + " --set rendMode=3", fewWorkers + "ulimit -v 3000000",
+        {inQuotes(vastPath) + " --set rendMode=3", memoryLimit(3000000),
          "preview: cannot read " + vastPath +
              ": out of memory in a box of 1000 x 1000 x 1000 cells: 4.00 GB were asked for at once\n"},
-        {inQuotes(crowdedPath), fewWorkers + "ulimit -v 3000000",
+        {inQuotes(crowdedPath), memoryLimit(3000000),
          "preview: cannot read " + crowdedPath +
              ": out of memory in a box of 1 x 1 x 83308 cells: 25.8 GB were asked for at once; "
              "the light cache takes 12 bytes a cell, 1.00 MB here, and --set lightcache=0 needs far less\n"},
@@ -64,14 +59,11 @@ TEST(Preview, SaysWhatAGridAskedForWhenItCannotBeReadOrDecodedForWantOfMemory) {
     }
 }
 
-TEST(Preview, SaysWhatThePictureTakesWhenItsPixelsFindNoMemory) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "The sanitizers reserve more address space than the limit leaves.";
-#endif
+TEST_F(PreviewShortOfMemory, SaysWhatThePictureTakesWhenItsPixelsFindNoMemory) {
     standin::TuvoFrame frame(Vec3i(8));
     frame.addGrid(GridChannels::ChSmoke, [](const Vector&) { return 1.0f; });
-    const Outcome outcome = runPreview(inQuotes(writeCache(frame)) + " --size 4096x4096 --threads 2",
-                                       "export RUXO_NUM_THREADS=2; ulimit -v 1500000");
+    const Outcome outcome =
+        runPreview(inQuotes(writeCache(frame)) + " --size 4096x4096 --threads 2", memoryLimit(1500000));
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_TRUE(
         outcome.errors.starts_with("preview: out of memory for a picture of 4096 x 4096 pixels, which take "))

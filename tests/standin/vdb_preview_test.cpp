@@ -1,3 +1,4 @@
+#include "tests/standin/memory_limit.h"
 #include "tests/standin/preview_run.h"
 #include "tests/support/folders.h"
 #include "tests/support/log_capture.h"
@@ -180,10 +181,7 @@ TEST(VdbPreview, ReadsAVectorIntoThreeChannelsInARowFromTheLowest) {
     }
 }
 
-TEST(VdbPreview, SaysWhatALargeBoxAskedForWhenMemoryRunsShort) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "The sanitizers reserve more address space than the limit leaves.";
-#endif
+TEST_F(PreviewShortOfMemory, SaysWhatALargeBoxOfAnOpenVdbGridAskedFor) {
     // Two small clusters 1000 cells apart make a box of 1016^3 cells, and the light cache keeps 12 bytes for
     // each: 12.6 GB, far beyond the limit of 4 GB. The grid itself needs little.
     const auto full = [](const Vector&) { return Vector(1.0f); };
@@ -191,11 +189,9 @@ TEST(VdbPreview, SaysWhatALargeBoxAskedForWhenMemoryRunsShort) {
     VdbFile{.grids = {{.name = "density",
                        .blocks = {{Vec3i(0), Vec3i(16), full}, {Vec3i(1000), Vec3i(16), full}}}}}
         .write(path);
-    // Under the tighter limit, the system cannot start most of the render's threads either. The library's own
-    // workers are few, so that their stacks leave room on any machine.
-    const std::pair<const char*, const char*> limits[] = {
-        {" --threads 2", "ulimit -v 4000000"},
-        {" --threads 64", "export RUXO_NUM_THREADS=2; ulimit -v 300000"}};
+    // Under the tighter limit, the system cannot start most of the render's threads either.
+    const std::pair<const char*, std::string> limits[] = {{" --threads 2", "ulimit -v 4000000"},
+                                                          {" --threads 64", memoryLimit(300000)}};
     for (const auto& [threads, limit] : limits) {
         SCOPED_TRACE(limit);
         const Outcome outcome = runPreview(inQuotes(path) + threads, limit);
